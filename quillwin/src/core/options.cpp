@@ -1,0 +1,131 @@
+#include "options.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+namespace qw {
+
+namespace {
+
+// Reads an unsigned decimal number at text[pos]; false when none is there.
+bool readNumber(const std::string& text, size_t& pos, int& value) {
+    size_t start = pos;
+    long long v = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        v = v * 10 + (text[pos] - '0');
+        if (v > INT_MAX)
+            return false;
+        ++pos;
+    }
+    value = int(v);
+    return pos > start;
+}
+
+}  // namespace
+
+bool parseGeometry(const std::string& text, Geometry& out) {
+    Geometry g;
+    size_t pos = 0;
+    if (pos < text.size() && text[pos] == '=')
+        ++pos;
+    if (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        if (!readNumber(text, pos, g.width))
+            return false;
+        if (pos >= text.size() || (text[pos] != 'x' && text[pos] != 'X'))
+            return false;
+        ++pos;
+        if (!readNumber(text, pos, g.height))
+            return false;
+        if (g.width <= 0 || g.height <= 0)
+            return false;
+        g.hasSize = true;
+    }
+    if (pos < text.size()) {
+        for (int axis = 0; axis < 2; ++axis) {
+            if (pos >= text.size() || (text[pos] != '+' && text[pos] != '-'))
+                return false;
+            bool fromFar = text[pos] == '-';
+            ++pos;
+            int v = 0;
+            bool negative = false;
+            // "+-5" places a window partly off screen; X accepts it, so do we.
+            if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+                negative = text[pos] == '-';
+                ++pos;
+            }
+            if (!readNumber(text, pos, v))
+                return false;
+            if (negative)
+                v = -v;
+            if (axis == 0) {
+                g.x = v;
+                g.xFromRight = fromFar;
+            } else {
+                g.y = v;
+                g.yFromBottom = fromFar;
+            }
+        }
+        g.hasPosition = true;
+    }
+    if (pos != text.size() || (!g.hasSize && !g.hasPosition))
+        return false;
+    out = g;
+    return true;
+}
+
+void takeToolkitOptions(int& argc, char** argv, ToolkitOptions& opts, std::vector<std::string>& warnings) {
+    if (argc <= 0 || !argv)
+        return;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        auto valueOf = [&](const char* name, std::string& value) {
+            if (i + 1 >= argc) {
+                warnings.push_back(std::string("option ") + name + " needs a value");
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        if (std::strcmp(arg, "-display") == 0) {
+            valueOf("-display", opts.display);
+        } else if (std::strcmp(arg, "-geometry") == 0) {
+            std::string value;
+            if (valueOf("-geometry", value)) {
+                Geometry g;
+                if (parseGeometry(value, g)) {
+                    opts.haveGeometry = true;
+                    opts.geometry = g;
+                } else {
+                    warnings.push_back("invalid -geometry value '" + value + "' (expected WxH+X+Y), ignored");
+                }
+            }
+        } else if (std::strcmp(arg, "-vdev") == 0) {
+            valueOf("-vdev", opts.vdev);
+        } else if (std::strcmp(arg, "-iconic") == 0) {
+            opts.iconic = true;
+        } else if (std::strcmp(arg, "-direct") == 0) {
+            if (opts.indirect)
+                warnings.push_back("-direct overrides an earlier -indirect");
+            opts.direct = true;
+            opts.indirect = false;
+        } else if (std::strcmp(arg, "-indirect") == 0) {
+            if (opts.direct)
+                warnings.push_back("-indirect overrides an earlier -direct");
+            opts.indirect = true;
+            opts.direct = false;
+        } else if (std::strcmp(arg, "-gldebug") == 0) {
+            opts.glDebug = true;
+        } else if (std::strcmp(arg, "-sync") == 0) {
+            opts.synchronous = true;
+        } else {
+            argv[out++] = argv[i];
+        }
+    }
+    for (int i = out; i < argc; ++i)
+        argv[i] = nullptr;
+    argc = out;
+}
+
+}  // namespace qw

@@ -1,0 +1,36 @@
+// The toolkit's own command-line options, taken out of argv by glutInit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qw {
+
+struct Geometry {
+    bool hasSize = false, hasPosition = false;
+    int width = 0, height = 0;
+    int x = 0, y = 0;
+    bool xFromRight = false, yFromBottom = false;  // "-X" / "-Y": offsets from the far edge
+};
+
+// Parses an X-style geometry "WxH+X+Y" (either part may be missing, a leading
+// '=' is allowed). Returns false for anything else.
+bool parseGeometry(const std::string& text, Geometry& out);
+
+struct ToolkitOptions {
+    std::string display;
+    bool haveGeometry = false;
+    Geometry geometry;
+    bool iconic = false;
+    bool direct = false;
+    bool indirect = false;
+    bool glDebug = false;
+    bool synchronous = false;
+    std::string vdev;
+};
+
+// Removes the options it knows from argv (updating argc; argv[argc] stays
+// null) and fills opts. Problems are appended to warnings, one line each.
+void takeToolkitOptions(int& argc, char** argv, ToolkitOptions& opts, std::vector<std::string>& warnings);
+
+}  // namespace qw

@@ -1,0 +1,144 @@
+// Toolkit-wide state: settings, the window registry and per-window callbacks.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "callback.h"
+
+namespace qw {
+
+struct WindowCallbacks {
+    Callback<> display;
+    Callback<> overlayDisplay;
+    Callback<int, int> reshape;
+    Callback<int, int> position;
+    Callback<unsigned char, int, int> keyboard;
+    Callback<unsigned char, int, int> keyboardUp;
+    Callback<int, int, int> special;
+    Callback<int, int, int> specialUp;
+    Callback<int, int, int, int> mouse;
+    Callback<int, int> motion;
+    Callback<int, int> passiveMotion;
+    Callback<int, int, int, int> wheel;
+    Callback<int> entry;
+    Callback<int> visibility;
+    Callback<int> windowStatus;
+    Callback<> close;
+    Callback<int, int, int> spaceballMotion;
+    Callback<int, int, int> spaceballRotate;
+    Callback<int, int> spaceballButton;
+    Callback<int, int> buttonBox;
+    Callback<int, int> dials;
+    Callback<int, int> tabletMotion;
+    Callback<int, int, int, int> tabletButton;
+    Callback<unsigned int, int, int, int> joystick;
+    int joystickPollMs = 0;
+    int64_t joystickNextPoll = 0;
+    Callback<int, int> multiEntry;
+    Callback<int, int, int, int, int> multiButton;
+    Callback<int, int, int> multiMotion;
+    Callback<int, int, int> multiPassive;
+};
+
+struct Window {
+    int id = 0;
+    int parent = 0;              // 0 for a top-level window
+    std::vector<int> children;
+    NativeWindow* native = nullptr;
+    std::string title;
+    std::string iconTitle;
+
+    int x = 0, y = 0;            // last known client position (root or parent relative)
+    int width = 0, height = 0;   // last known client size
+    bool haveSize = false;       // a Configure has been seen since creation
+
+    bool visible = false;        // mapped and viewable as far as we know
+    bool shownOnce = false;      // has been mapped at least once (first reshape sent)
+    bool needReshape = true;     // reshape before the next display
+    bool needRedisplay = false;
+    bool fullScreen = false;
+    bool gameMode = false;
+    int visibilityState = -1;    // last GLUT window status delivered
+    int cursor = 0;              // GLUT_CURSOR_*
+    int menuForButton[3] = {0, 0, 0};
+    void* userData = nullptr;
+    bool destroying = false;
+
+    WindowCallbacks cb;
+};
+
+struct TimerEntry {
+    int64_t due = 0;           // ms since init
+    uint64_t order = 0;        // tie-break: registration order
+    Callback<int> fn;
+    int value = 0;
+};
+
+struct InitSettings {
+    int x = -1, y = -1;
+    int width = 300, height = 300;
+    bool positionSet = false;
+    unsigned displayMode = 0;  // GLUT_RGBA | GLUT_SINGLE
+    PixelFormatRequest format;
+    bool formatFromString = false;
+    ContextRequest context;
+    bool iconic = false;
+    std::string displayName;
+    bool synchronous = false;
+};
+
+struct ToolkitState {
+    bool initialised = false;
+    std::string programName = "quillwin";
+    InitSettings init;
+
+    std::map<int, std::unique_ptr<Window>> windows;
+    int nextWindowId = 1;
+    int currentWindow = 0;
+    int focusWindow = 0;         // top-level or sub window holding the keyboard focus
+    int pointerWindow = 0;       // window under the pointer
+
+    std::vector<TimerEntry> timers;  // kept as a binary heap on (due, order)
+    uint64_t timerOrder = 0;
+    Callback<> idle;
+    Callback<int> menuState;
+    Callback<int, int, int> menuStatus;
+
+    int actionOnWindowClose = 0; // GLUT_ACTION_EXIT
+    bool loopRunning = false;
+    bool leaveLoop = false;
+    bool ignoreKeyRepeat = false;
+    int keyRepeatMode = 2;       // GLUT_KEY_REPEAT_DEFAULT
+    int modifiers = -1;          // valid only inside input callbacks, else -1
+    int lastModifiers = 0;       // of the last input event, for callers outside callbacks
+    int buttonsHeld = 0;
+    bool skipStaleMotion = false;
+    bool visualizeNormals = false;
+    bool useCurrentContext = false;
+    bool allowNegativePosition = false;
+    int64_t startMs = 0;
+
+    std::string gameModeString;
+    int gameModeWindow = 0;
+
+    void (*errorFunc)(const char*, va_list) = nullptr;
+    void (*warningFunc)(const char*, va_list) = nullptr;
+};
+
+ToolkitState& state();
+
+// Registry helpers.
+Window* findWindow(int id);
+Window* currentWindow();
+
+// Monotonic milliseconds since glutInit.
+int64_t elapsedMs();
+int64_t monotonicMs();
+
+}  // namespace qw

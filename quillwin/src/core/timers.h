@@ -1,0 +1,17 @@
+// One-shot timers, fired in due order (registration order among equals).
+#pragma once
+
+#include <cstdint>
+
+#include "state.h"
+
+namespace qw {
+
+void addTimer(unsigned msecs, Callback<int> fn, int value);
+// Milliseconds until the earliest timer is due (0 when overdue), -1 when none.
+int64_t msUntilNextTimer();
+// Fires the timers due now; timers added by those callbacks wait for the next call.
+void fireDueTimers();
+void clearTimers();
+
+}  // namespace qw

@@ -1,0 +1,161 @@
+#include "windows.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <quillwin/quillwin.h>
+
+#include "dispatch.h"
+#include "menu.h"
+#include "report.h"
+
+namespace qw {
+
+namespace {
+
+int lowestFreeId() {
+    int id = 1;
+    while (findWindow(id))
+        ++id;
+    return id;
+}
+
+}  // namespace
+
+int createWindow(const std::string& title, int parent, int x, int y, int width, int height) {
+    ToolkitState& s = state();
+    Window* parentWindow = parent ? findWindow(parent) : nullptr;
+    if (parent && !parentWindow) {
+        warning("glutCreateSubWindow: no window with id %d", parent);
+        return 0;
+    }
+    auto w = std::make_unique<Window>();
+    w->id = lowestFreeId();
+    w->parent = parent;
+    w->title = title;
+    w->iconTitle = title;
+
+    WindowRequest request;
+    request.id = w->id;
+    request.parent = parentWindow ? parentWindow->native : nullptr;
+    request.title = title;
+    request.format = s.init.format;
+    request.context = s.init.context;
+    if (parentWindow) {
+        request.x = x;
+        request.y = y;
+        request.positioned = true;
+    } else {
+        request.x = s.init.x;
+        request.y = s.init.y;
+        request.positioned = s.init.positionSet && (s.allowNegativePosition || (s.init.x >= 0 && s.init.y >= 0));
+        request.iconic = s.init.iconic;
+    }
+    request.width = std::max(1, width);
+    request.height = std::max(1, height);
+
+    std::string error;
+    NativeWindow* native = backend().createWindow(request, error);
+    if (!native) {
+        fatal("cannot create window '%s': %s", title.c_str(), error.c_str());
+        return 0;
+    }
+    w->native = native;
+    w->width = request.width;
+    w->height = request.height;
+    w->x = request.x;
+    w->y = request.y;
+    w->needReshape = true;
+    int id = w->id;
+    s.windows[id] = std::move(w);
+    if (parentWindow)
+        parentWindow->children.push_back(id);
+    // createWindow left the new context current.
+    s.currentWindow = id;
+    markContextCurrent(id);
+    return id;
+}
+
+void destroyWindow(int id) {
+    ToolkitState& s = state();
+    Window* w = findWindow(id);
+    if (!w || w->destroying)
+        return;
+    w->destroying = true;
+    std::vector<int> children = w->children;
+    for (int child : children)
+        destroyWindow(child);
+    menuWindowDestroyed(id);
+    if (Window* parent = findWindow(w->parent)) {
+        auto& c = parent->children;
+        c.erase(std::remove(c.begin(), c.end(), id), c.end());
+    }
+    if (contextWindow() == id) {
+        backend().makeCurrent(nullptr);
+        markContextCurrent(0);
+    }
+    backend().destroyWindow(w->native);
+    if (s.currentWindow == id)
+        s.currentWindow = 0;
+    if (s.focusWindow == id)
+        s.focusWindow = 0;
+    if (s.pointerWindow == id)
+        s.pointerWindow = 0;
+    if (s.gameModeWindow == id)
+        s.gameModeWindow = 0;
+    s.windows.erase(id);
+}
+
+void destroyAllWindows() {
+    std::vector<int> topLevel;
+    for (auto& [id, w] : state().windows)
+        if (w->parent == 0)
+            topLevel.push_back(id);
+    for (int id : topLevel)
+        destroyWindow(id);
+}
+
+int windowCount() { return int(state().windows.size()); }
+
+bool anyWindowWork() {
+    for (auto& [id, w] : state().windows)
+        if (w->needReshape || (w->needRedisplay && w->visible))
+            return true;
+    return false;
+}
+
+void processWindowWork() {
+    ToolkitState& s = state();
+    std::vector<int> ids;
+    for (auto& [id, w] : s.windows)
+        if (w->needReshape || (w->needRedisplay && w->visible))
+            ids.push_back(id);
+    for (int id : ids) {
+        Window* w = findWindow(id);  // an earlier callback may have destroyed it
+        if (!w || w->destroying)
+            continue;
+        if (w->needReshape) {
+            w->needReshape = false;
+            makeWindowCurrent(*w);
+            if (w->cb.reshape)
+                w->cb.reshape(w->width, w->height);
+            else
+                glViewport(0, 0, w->width, w->height);
+            w = findWindow(id);
+            if (!w || !s.initialised)
+                return;
+        }
+        if (w->needRedisplay && w->visible) {
+            w->needRedisplay = false;
+            makeWindowCurrent(*w);
+            if (w->cb.display)
+                w->cb.display();
+            else
+                fatal("window %d needs redrawing but has no display callback", id);
+            if (!s.initialised)
+                return;
+        }
+    }
+}
+
+}  // namespace qw

@@ -1,0 +1,23 @@
+// Window lifecycle and the redraw work the loop does for each window.
+#pragma once
+
+#include <string>
+
+#include "state.h"
+
+namespace qw {
+
+// Creates a top-level window (parent 0) or a subwindow; 0 on failure (reported).
+int createWindow(const std::string& title, int parent, int x, int y, int width, int height);
+// Destroys the window and its subwindows, children first.
+void destroyWindow(int id);
+void destroyAllWindows();
+
+// Reshapes then redisplays every window that asked for it.
+void processWindowWork();
+bool anyWindowWork();
+
+// Number of top-level and sub windows alive.
+int windowCount();
+
+}  // namespace qw
