@@ -22,7 +22,23 @@ int lowestFreeId() {
 
 }  // namespace
 
+namespace {
+
+int createWindowWith(const std::string& title, int parent, int x, int y, int width, int height, bool gameMode);
+
+}  // namespace
+
 int createWindow(const std::string& title, int parent, int x, int y, int width, int height) {
+    return createWindowWith(title, parent, x, y, width, height, false);
+}
+
+int createGameModeWindow(int width, int height) {
+    return createWindowWith("", 0, 0, 0, width, height, true);
+}
+
+namespace {
+
+int createWindowWith(const std::string& title, int parent, int x, int y, int width, int height, bool gameMode) {
     ToolkitState& s = state();
     Window* parentWindow = parent ? findWindow(parent) : nullptr;
     if (parent && !parentWindow) {
@@ -53,6 +69,12 @@ int createWindow(const std::string& title, int parent, int x, int y, int width, 
     }
     request.width = std::max(1, width);
     request.height = std::max(1, height);
+    if (gameMode) {
+        request.x = request.y = 0;
+        request.positioned = true;
+        request.fullScreenOverride = true;
+        request.iconic = false;
+    }
 
     std::string error;
     NativeWindow* native = backend().createWindow(request, error);
@@ -75,6 +97,8 @@ int createWindow(const std::string& title, int parent, int x, int y, int width, 
     markContextCurrent(id);
     return id;
 }
+
+}  // namespace
 
 void destroyWindow(int id) {
     ToolkitState& s = state();
