@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Turns an X11 bitmap font (BDF, or PCF / gzipped PCF through pcf2bdf) into a
+C++ source holding one qw::BitmapFont table for codes 0-255.
+
+Glyph rows are written bottom to top, each padded to whole bytes, most
+significant bit leftmost: the layout glBitmap reads with an unpack alignment
+of 1. The font's copyright and notice go into the file's leading comment, so
+the generated table carries them wherever it is copied.
+
+usage: bdf2table.py FONT SYMBOL OUTPUT [--notice-file FILE]
+"""
+
+import argparse
+import gzip
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+# Comment lines worth keeping: the font's own legal text.
+LEGAL_COMMENT = re.compile(r"copyright|licen[cs]e|permission|public domain|trademark|\(c\)", re.I)
+
+
+class FontError(Exception):
+    pass
+
+
+def bdf_text(path):
+    """The BDF source of a font file, converting PCF with pcf2bdf."""
+    if path.endswith(".bdf"):
+        with open(path, encoding="latin-1") as f:
+            return f.read()
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "rb") as f:
+        pcf = f.read()
+    with tempfile.TemporaryDirectory() as tmp:
+        pcf_path = os.path.join(tmp, "font.pcf")
+        bdf_path = os.path.join(tmp, "font.bdf")
+        with open(pcf_path, "wb") as f:
+            f.write(pcf)
+        try:
+            subprocess.run(["pcf2bdf", "-o", bdf_path, pcf_path], check=True)
+        except FileNotFoundError:
+            raise FontError("pcf2bdf is needed to read PCF fonts (Debian package pcf2bdf)")
+        except subprocess.CalledProcessError as e:
+            raise FontError(f"pcf2bdf failed on {path}: {e}")
+        with open(bdf_path, encoding="latin-1") as f:
+            return f.read()
+
+
+def unquote(value):
+    value = value.strip()
+    if len(value) >= 2 and value[0] == '"' and value[-1] == '"':
+        value = value[1:-1].replace('""', '"')
+    return value
+
+
+def parse_bdf(text):
+    font = {"name": "", "properties": {}, "comments": [], "glyphs": {}}
+    lines = iter(text.splitlines())
+    glyph = None
+    in_properties = False
+    for line in lines:
+        keyword, _, rest = line.strip().partition(" ")
+        if keyword == "COMMENT":
+            font["comments"].append(rest.strip())
+        elif keyword == "FONT" and glyph is None:
+            font["name"] = rest.strip()
+        elif keyword == "STARTPROPERTIES":
+            in_properties = True
+        elif keyword == "ENDPROPERTIES":
+            in_properties = False
+        elif in_properties and keyword:
+            font["properties"][keyword] = unquote(rest)
+        elif keyword == "STARTCHAR":
+            glyph = {"name": rest.strip(), "encoding": -1, "advance": None, "bbx": None}
+        elif keyword == "ENCODING":
+            # "ENCODING -1 n" marks a glyph outside the standard encoding.
+            glyph["encoding"] = int(rest.split()[0])
+        elif keyword == "DWIDTH":
+            glyph["advance"] = int(rest.split()[0])
+        elif keyword == "BBX":
+            glyph["bbx"] = tuple(int(v) for v in rest.split())
+        elif keyword == "BITMAP":
+            if glyph["bbx"] is None or glyph["advance"] is None:
+                raise FontError(f"glyph {glyph['name']}: BITMAP before BBX/DWIDTH")
+            w, h, _, _ = glyph["bbx"]
+            row_bytes = (w + 7) // 8
+            rows = []
+            for _ in range(h):
+                hexrow = next(lines).strip()
+                # Rows may carry extra padding bytes; keep the ones the width needs.
+                row = bytes.fromhex(hexrow)[:row_bytes].ljust(row_bytes, b"\0")
+                # Clear padding bits past the width so the table is canonical.
+                if w % 8:
+                    row = row[:-1] + bytes([row[-1] & (0xFF << (8 - w % 8)) & 0xFF])
+                rows.append(row)
+            glyph["rows"] = rows
+        elif keyword == "ENDCHAR":
+            code = glyph["encoding"]
+            if 0 <= code <= 255:
+                font["glyphs"][code] = glyph
+            glyph = None
+    for key in ("FONT_ASCENT", "FONT_DESCENT"):
+        if key not in font["properties"]:
+            raise FontError(f"font has no {key} property")
+    return font
+
+
+def describe(code):
+    if 0x20 <= code < 0x7F and chr(code) not in "\\'":
+        return f"'{chr(code)}'"
+    return f"0x{code:02X}"
+
+
+def generate(font, symbol, source_name, notice):
+    props = font["properties"]
+    ascent, descent = int(props["FONT_ASCENT"]), int(props["FONT_DESCENT"])
+    out = []
+    legal = [props[k] for k in ("COPYRIGHT", "NOTICE") if props.get(k, "").strip()]
+    legal += [c for c in font["comments"] if LEGAL_COMMENT.search(c)]
+    for text in legal:
+        out.append(f"// {text.strip()}")
+    if notice:
+        out.append("//")
+        out += [f"// {line}".rstrip() for line in notice.strip("\n").splitlines()]
+    if legal or notice:
+        out.append("//")
+    out.append(f"// {font['name']}")
+    out.append(f"// generated by tools/bdf2table.py from {source_name}; do not edit")
+    out.append("")
+    out.append('#include "bitmap_font.h"')
+    out.append("")
+    out.append("namespace qw {")
+    out.append("namespace {")
+    out.append("")
+    for code in sorted(font["glyphs"]):
+        g = font["glyphs"][code]
+        w, h, xoff, yoff = g["bbx"]
+        if not (0 <= w <= 255 and 0 <= h <= 255 and -128 <= xoff <= 127
+                and -128 <= yoff <= 127 and 0 <= g["advance"] <= 255):
+            raise FontError(f"glyph {describe(code)} does not fit the table's field sizes")
+        bits = "nullptr"
+        if w and h:
+            data = b"".join(reversed(g["rows"]))  # glBitmap reads the bottom row first
+            hexes = [f"0x{b:02X}" for b in data]
+            body = ",\n    ".join(", ".join(hexes[i:i + 12]) for i in range(0, len(hexes), 12))
+            out.append(f"const unsigned char b{code}[] = {{\n    {body}}};")
+            bits = f"b{code}"
+        # glBitmap's origin is the pen position inside the bitmap: minus the BDF offset.
+        out.append(f"const BitmapGlyph g{code} = {{{w}, {h}, {-xoff}, {-yoff}, "
+                   f"{g['advance']}, {bits}}};  // {describe(code)}")
+        out.append("")
+    out.append("}  // namespace")
+    out.append("")
+    out.append(f"const BitmapFont {symbol} = {{")
+    out.append(f'    "{font["name"]}",')
+    out.append(f"    {ascent + descent}, {ascent}, {descent},")
+    entries = [f"&g{c}" if c in font["glyphs"] else "nullptr" for c in range(256)]
+    out.append("    {")
+    for i in range(0, 256, 8):
+        out.append("        " + ", ".join(entries[i:i + 8]) + ",")
+    out.append("    },")
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace qw")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("font", help="a .bdf, .pcf or .pcf.gz file")
+    ap.add_argument("symbol", help="name of the qw::BitmapFont to define")
+    ap.add_argument("output", help="C++ file to write")
+    ap.add_argument("--notice-file", help="licence text to copy into the leading comment")
+    args = ap.parse_args()
+    try:
+        font = parse_bdf(bdf_text(args.font))
+        notice = None
+        if args.notice_file:
+            with open(args.notice_file, encoding="utf-8") as f:
+                notice = f.read()
+        source = generate(font, args.symbol, os.path.basename(args.font), notice)
+    except (OSError, FontError) as e:
+        sys.exit(f"bdf2table: {e}")
+    with open(args.output, "w", encoding="utf-8") as f:
+        f.write(source)
+
+
+if __name__ == "__main__":
+    main()
