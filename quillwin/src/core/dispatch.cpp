@@ -89,7 +89,7 @@ void handleMotion(Window& w, const Event& e) {
 
 void handleConfigure(Window& w, const Event& e) {
     bool moved = e.x != w.x || e.y != w.y;
-    bool resized = !w.haveSize || e.width != w.width || e.height != w.height;
+    bool resized = e.width != w.width || e.height != w.height;
     w.x = e.x;
     w.y = e.y;
     if (resized) {

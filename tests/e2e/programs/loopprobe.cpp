@@ -1,0 +1,87 @@
+// A test program for the toolkit's own behaviour: it prints one line per
+// callback so a test can check order and arguments.
+//   loopprobe [toolkit options] [exit|return|continue] [windows]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <quillwin/quillwin.h>
+
+static int displays[8];
+
+static void reshape(int w, int h) {
+    std::printf("reshape %d %d %d\n", glutGetWindow(), w, h);
+    glViewport(0, 0, w, h);
+}
+
+static void display(void) {
+    int id = glutGetWindow();
+    if (displays[id & 7]++ == 0)
+        std::printf("display %d %d %d at %d %d\n", id, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
+                    glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y));
+    glClearColor(0.0f, 0.5f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glutSwapBuffers();
+}
+
+static void keyboard(unsigned char key, int x, int y) {
+    std::printf("key %d %d mods %d\n", glutGetWindow(), key, glutGetModifiers());
+    if (key == 'q')
+        glutLeaveMainLoop();
+}
+
+static void keyboardUp(unsigned char key, int x, int y) { std::printf("keyup %d %d\n", glutGetWindow(), key); }
+
+static void special(int key, int x, int y) {
+    std::printf("special %d %d mods %d\n", glutGetWindow(), key, glutGetModifiers());
+}
+
+static void mouse(int button, int state, int x, int y) {
+    std::printf("mouse %d %d %d %d %d\n", glutGetWindow(), button, state, x, y);
+}
+
+static void wheel(int wheelNumber, int direction, int x, int y) {
+    std::printf("wheel %d %d %d\n", glutGetWindow(), wheelNumber, direction);
+}
+
+static void closed(void) { std::printf("close %d\n", glutGetWindow()); }
+
+static void timer(int value) {
+    std::printf("timer %d window %d\n", value, glutGetWindow());
+}
+
+int main(int argc, char** argv) {
+    glutInitWindowSize(200, 150);
+    glutInitWindowPosition(40, 30);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
+    glutInit(&argc, argv);
+    int action = GLUT_ACTION_EXIT;
+    if (argc > 1 && std::strcmp(argv[1], "return") == 0)
+        action = GLUT_ACTION_GLUTMAINLOOP_RETURNS;
+    if (argc > 1 && std::strcmp(argv[1], "continue") == 0)
+        action = GLUT_ACTION_CONTINUE_EXECUTION;
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, action);
+    int windows = argc > 2 ? std::atoi(argv[2]) : 1;
+    for (int i = 1; i <= windows && i < 8; ++i) {
+        char title[32];
+        std::snprintf(title, sizeof title, "loopprobe %d", i);
+        glutCreateWindow(title);
+        glutReshapeFunc(reshape);
+        glutDisplayFunc(display);
+        glutKeyboardFunc(keyboard);
+        glutKeyboardUpFunc(keyboardUp);
+        glutSpecialFunc(special);
+        glutMouseFunc(mouse);
+        glutMouseWheelFunc(wheel);
+        glutCloseFunc(closed);
+        glutInitWindowPosition(40 + 260 * i, 30);
+    }
+    glutSetWindow(1);
+    glutTimerFunc(300, timer, 3);
+    glutTimerFunc(100, timer, 1);
+    glutTimerFunc(200, timer, 2);
+    std::printf("ready %d\n", glutGet(GLUT_ACTION_ON_WINDOW_CLOSE));
+    glutMainLoop();
+    std::printf("loop returned\n");
+    return 0;
+}

@@ -1,0 +1,154 @@
+// End-to-end tests of the toolkit's own behaviour, through the loopprobe test
+// program, which prints one line per callback.
+#include "harness.h"
+
+#include <string>
+
+using namespace qw::test;
+
+namespace {
+
+class ToolkitLoop : public DesktopTest {
+protected:
+    // Starts loopprobe and waits for its window and its first display.
+    Program& start(std::vector<std::string> args, const char* title = "loopprobe 1") {
+        Program& p = run("loopprobe", std::move(args));
+        window_ = x.waitForWindow(title);
+        EXPECT_TRUE(window_.has_value()) << p.stderrText();
+        EXPECT_TRUE(p.waitForStdout("display 1 ")) << p.stdoutText();
+        return p;
+    }
+    XWindow& window() { return *window_; }
+
+private:
+    std::optional<XWindow> window_;
+};
+
+TEST_F(ToolkitLoop, NewWindowIsReshapedOnceBeforeItsFirstDisplayAtTheRequestedPlace) {
+    Program& p = start({});
+    std::string out = p.stdoutText();
+    EXPECT_EQ(out.find("ready 0\nreshape 1 200 150\ndisplay 1 200 150 at 40 30\n"), 0u) << out;
+    Rect g = window().geometry();
+    EXPECT_EQ(g.x, 40);
+    EXPECT_EQ(g.y, 30);
+    EXPECT_EQ(g.width, 200);
+    EXPECT_EQ(g.height, 150);
+    // The window shows what the display callback drew.
+    EXPECT_EQ(window().grab().dominant(Rect{0, 0, 200, 150}), (Rgb{0, 128, 255}));
+}
+
+TEST_F(ToolkitLoop, GeometryOptionOverridesEarlierSettingsAndIsTakenOutOfArgv) {
+    Program& p = start({"-geometry", "320x240+100+80", "return"});
+    EXPECT_TRUE(p.waitForStdout("display 1 320 240 at 100 80")) << p.stdoutText();
+    // "return" reached the program as its first argument.
+    EXPECT_NE(p.stdoutText().find("ready 1"), std::string::npos);
+    EXPECT_EQ(window().geometry(), (Rect{100, 80, 320, 240}));
+}
+
+TEST_F(ToolkitLoop, BadOptionValuesAreWarnedAboutAndIgnored) {
+    Program& p = start({"-geometry", "wide", "-display"});
+    EXPECT_TRUE(p.waitForStderr("wide"));
+    EXPECT_NE(p.stderrText().find("-display"), std::string::npos);
+    EXPECT_TRUE(p.waitForStdout("display 1 200 150"));
+}
+
+TEST_F(ToolkitLoop, TimersFireInDueOrder) {
+    Program& p = start({});
+    ASSERT_TRUE(p.waitForStdout("timer 3"));
+    std::string out = p.stdoutText();
+    size_t t1 = out.find("timer 1 window 1"), t2 = out.find("timer 2 window 1"), t3 = out.find("timer 3 window 1");
+    ASSERT_NE(t1, std::string::npos);
+    EXPECT_LT(t1, t2);
+    EXPECT_LT(t2, t3);
+}
+
+TEST_F(ToolkitLoop, KeysCarryCharactersSpecialCodesAndModifiers) {
+    Program& p = start({});
+    ASSERT_TRUE(window().activate());
+    size_t mark = p.stdoutSize();
+    x.typeKey("A");
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "key 1 65 mods 1")) << p.stdoutSince(mark);
+    mark = p.stdoutSize();
+    x.typeKey("a", {"Control_L"});
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "key 1 1 mods 2")) << p.stdoutSince(mark);
+    mark = p.stdoutSize();
+    x.typeKey("F10");
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "special 1 10 mods 0")) << p.stdoutSince(mark);
+    mark = p.stdoutSize();
+    x.typeKey("Page_Up", {"Alt_L"});
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "special 1 104 mods 4")) << p.stdoutSince(mark);
+}
+
+TEST_F(ToolkitLoop, MouseButtonsAndTheWheelReachTheirCallbacks) {
+    Program& p = start({});
+    size_t mark = p.stdoutSize();
+    window().click(1, 50, 60);
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "mouse 1 0 0 50 60")) << p.stdoutSince(mark);
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "mouse 1 0 1 50 60")) << p.stdoutSince(mark);
+    mark = p.stdoutSize();
+    window().scroll(1, 20, 20);
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "wheel 1 0 1")) << p.stdoutSince(mark);
+    window().scroll(-1, 20, 20);
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "wheel 1 0 -1")) << p.stdoutSince(mark);
+    // With a wheel callback the wheel is not also reported as buttons.
+    EXPECT_EQ(p.stdoutSince(mark).find("mouse 1 3"), std::string::npos);
+}
+
+struct CloseCase {
+    const char* action;
+    const char* expectedTail;
+};
+
+TEST_F(ToolkitLoop, ClosingFromTheWindowManagerFollowsTheCloseAction) {
+    // Each action with a fresh program: exit ends at once with status 0 and
+    // no word from the toolkit; return makes glutMainLoop return.
+    const CloseCase cases[] = {
+        {"exit", "close 1\n"},
+        {"return", "close 1\nloop returned\n"},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        Program& p = start({c.action});
+        window().closeFromWindowManager();
+        EXPECT_EQ(p.waitForExit(), exitedWith(0));
+        std::string out = p.stdoutText();
+        ASSERT_GE(out.size(), std::string(c.expectedTail).size()) << out;
+        EXPECT_EQ(out.substr(out.size() - std::string(c.expectedTail).size()), c.expectedTail) << out;
+        EXPECT_EQ(p.stderrText(), "");
+        ASSERT_TRUE(window().waitGone());
+    }
+}
+
+TEST_F(ToolkitLoop, ContinueKeepsRunningUntilTheLastWindowCloses) {
+    Program& p = start({"continue", "2"});
+    auto second = x.waitForWindow("loopprobe 2");
+    ASSERT_TRUE(second);
+    window().closeFromWindowManager();
+    ASSERT_TRUE(p.waitForStdout("close 1"));
+    ASSERT_TRUE(window().waitGone());
+    EXPECT_TRUE(p.running());
+    // The remaining window still answers.
+    size_t mark = p.stdoutSize();
+    second->click(1, 10, 10);
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "mouse 2 0 0 10 10")) << p.stdoutSince(mark);
+    second->closeFromWindowManager();
+    EXPECT_EQ(p.waitForExit(), exitedWith(0));
+    EXPECT_NE(p.stdoutText().find("close 2\nloop returned\n"), std::string::npos) << p.stdoutText();
+}
+
+TEST_F(ToolkitLoop, NoDisplayIsAFatalErrorNamingTheProgram) {
+    Program p("loopprobe", Program::Options{.args = {}});
+    EXPECT_EQ(p.waitForExit(), exitedWith(1));
+    EXPECT_EQ(p.stderrText().rfind("loopprobe: ", 0), 0u) << p.stderrText();
+    EXPECT_NE(p.stderrText().find("display"), std::string::npos) << p.stderrText();
+    EXPECT_EQ(p.stdoutText(), "");
+}
+
+TEST_F(ToolkitLoop, LosingTheXServerEndsTheProgramWithStatusOne) {
+    Program& p = start({});
+    x.stop();
+    EXPECT_EQ(p.waitForExit(), exitedWith(1));
+    EXPECT_NE(p.stderrText().find("loopprobe: "), std::string::npos) << p.stderrText();
+}
+
+}  // namespace
