@@ -1,0 +1,276 @@
+// Connection, screen facts, atoms, error handling and global keyboard state.
+#include "x11_backend.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+
+#include "core/report.h"
+#include "x11_internal.h"
+#include "quillwin/quillwin.h"
+
+namespace qw::x11 {
+
+namespace {
+
+// Error trapping: while trapDepth > 0 errors are recorded, not reported.
+int trapDepth = 0;
+int trappedError = 0;
+
+int onXError(Display* dpy, XErrorEvent* e) {
+    if (trapDepth > 0) {
+        if (trappedError == 0) trappedError = e->error_code;
+        return 0;
+    }
+    char text[256] = "";
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    qw::warning("X error: %s (request %d.%d, resource 0x%lx)", text, e->request_code,
+                e->minor_code, e->resourceid);
+    return 0;
+}
+
+[[noreturn]] int onIOError(Display*) {
+    // Never hang or return into Xlib: report, keep what was already written
+    // to standard output, and leave without running exit handlers (they
+    // would talk to the dead connection again).
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: lost connection to the X server\n", program_invocation_short_name);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+}  // namespace
+
+ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy), saved_(trappedError) {
+    if (dpy_) XSync(dpy_, False);  // errors from earlier requests are not ours
+    ++trapDepth;
+    trappedError = 0;
+}
+
+int ErrorTrap::finish() {
+    if (!done_) {
+        if (dpy_) XSync(dpy_, False);
+        done_ = true;
+        --trapDepth;
+    }
+    int code = trappedError;
+    return code;
+}
+
+ErrorTrap::~ErrorTrap() {
+    finish();
+    trappedError = saved_;  // an enclosing trap keeps its own record
+}
+
+void installErrorHandlers() {
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onIOError);
+}
+
+X11Backend::X11Backend() = default;
+
+X11Backend::~X11Backend() { close(); }
+
+bool X11Backend::open(const std::string& displayName, bool synchronous, std::string& error) {
+    if (dpy_) return true;
+    installErrorHandlers();
+    const char* name = displayName.empty() ? nullptr : displayName.c_str();
+    dpy_ = XOpenDisplay(name);
+    if (!dpy_) {
+        const char* shown = name ? name : std::getenv("DISPLAY");
+        error = std::string("cannot open display '") + (shown ? shown : "") + "'";
+        return false;
+    }
+    if (synchronous) XSynchronize(dpy_, True);
+    screen_ = DefaultScreen(dpy_);
+    root_ = RootWindow(dpy_, screen_);
+
+    int glxError = 0, glxEvent = 0, glxMajor = 0, glxMinor = 0;
+    if (!glXQueryExtension(dpy_, &glxError, &glxEvent) || !glXQueryVersion(dpy_, &glxMajor, &glxMinor) ||
+        glxMajor < 1 || (glxMajor == 1 && glxMinor < 3)) {
+        const char* shown = DisplayString(dpy_);
+        error = std::string("display '") + (shown ? shown : "") + "' has no GLX 1.3 support";
+        XCloseDisplay(dpy_);
+        dpy_ = nullptr;
+        return false;
+    }
+
+    // Detectable auto-repeat: the server then sends press, press, ..., release
+    // for a held key instead of release/press pairs.
+    Bool supported = False;
+    detectableRepeat_ = XkbSetDetectableAutoRepeat(dpy_, True, &supported) && supported;
+
+    XKeyboardState ks;
+    XGetKeyboardControl(dpy_, &ks);
+    savedRepeatMode_ = ks.global_auto_repeat;
+    repeatChanged_ = false;
+
+    refreshModifierMasks();
+    refreshWmSupported();
+    return true;
+}
+
+void X11Backend::close() {
+    if (!dpy_) return;
+    // Destroying a window releases its descendants' X and GL resources too;
+    // their records go as well since nothing will ask for them after close.
+    while (!records_.empty()) destroyWindow(records_.front());
+    if (repeatChanged_ && savedRepeatMode_ >= 0) {
+        XKeyboardControl kc;
+        kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
+        XChangeKeyboardControl(dpy_, KBAutoRepeatMode, &kc);
+        repeatChanged_ = false;
+    }
+    for (auto& [shape, c] : cursors_) XFreeCursor(dpy_, c);
+    cursors_.clear();
+    XSync(dpy_, False);
+    XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    root_ = 0;
+    current_ = nullptr;
+    shareContext_ = nullptr;
+    contextOrder_.clear();
+    atoms_.clear();
+    wmSupported_.clear();
+    popupConfig_ = nullptr;
+    popupConfigChosen_ = false;
+    foreign_ = nullptr;
+}
+
+int X11Backend::connectionFd() const { return dpy_ ? ConnectionNumber(dpy_) : -1; }
+
+void X11Backend::flush() {
+    if (dpy_) XFlush(dpy_);
+}
+
+int X11Backend::screenWidth() const { return dpy_ ? DisplayWidth(dpy_, screen_) : 0; }
+int X11Backend::screenHeight() const { return dpy_ ? DisplayHeight(dpy_, screen_) : 0; }
+int X11Backend::screenWidthMM() const { return dpy_ ? DisplayWidthMM(dpy_, screen_) : 0; }
+int X11Backend::screenHeightMM() const { return dpy_ ? DisplayHeightMM(dpy_, screen_) : 0; }
+
+Atom X11Backend::atom(const char* name) {
+    auto it = atoms_.find(name);
+    if (it != atoms_.end()) return it->second;
+    Atom a = XInternAtom(dpy_, name, False);
+    atoms_.emplace(name, a);
+    return a;
+}
+
+// The window manager may start after us or be replaced; the list is read
+// again when a window is created.
+void X11Backend::refreshWmSupported() {
+    wmSupported_.clear();
+    wmCheckWindow_ = 0;
+    if (!dpy_) return;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    // A live EWMH window manager keeps a check window whose own property
+    // points back at itself; without one, _NET_SUPPORTED may be stale.
+    if (XGetWindowProperty(dpy_, root_, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) != Success ||
+        !data || count != 1) {
+        if (data) XFree(data);
+        return;
+    }
+    ::Window check = *reinterpret_cast<::Window*>(data);
+    XFree(data);
+    data = nullptr;
+    {
+        ErrorTrap trap(dpy_);
+        int st = XGetWindowProperty(dpy_, check, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                                    &format, &count, &after, &data);
+        bool ok = st == Success && data && count == 1 && *reinterpret_cast<::Window*>(data) == check;
+        if (data) XFree(data);
+        data = nullptr;
+        if (trap.finish() != 0 || !ok) return;
+    }
+    wmCheckWindow_ = check;
+    if (XGetWindowProperty(dpy_, root_, atom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        Atom* atoms = reinterpret_cast<Atom*>(data);
+        wmSupported_.assign(atoms, atoms + count);
+    }
+    if (data) XFree(data);
+}
+
+bool X11Backend::wmSupports(Atom a) {
+    for (Atom s : wmSupported_)
+        if (s == a) return true;
+    return false;
+}
+
+NativeWindow* X11Backend::findWindow(::Window xwin) const {
+    auto it = windows_.find(xwin);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+bool X11Backend::hasBufferedEvents() { return dpy_ && QLength(dpy_) > 0; }
+
+void X11Backend::setGlobalKeyRepeat(int glutRepeatMode) {
+    if (!dpy_) return;
+    XKeyboardControl kc;
+    switch (glutRepeatMode) {
+    case GLUT_KEY_REPEAT_OFF: kc.auto_repeat_mode = AutoRepeatModeOff; break;
+    case GLUT_KEY_REPEAT_ON: kc.auto_repeat_mode = AutoRepeatModeOn; break;
+    default:
+        // "Default" is the state the keyboard had when we connected.
+        kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
+        break;
+    }
+    XChangeKeyboardControl(dpy_, KBAutoRepeatMode, &kc);
+    XFlush(dpy_);
+    repeatChanged_ = true;
+}
+
+// Which of Mod1..Mod5 carry Alt and Super: read from the modifier map, with
+// the usual Mod1 / Mod4 when the map names neither.
+void X11Backend::refreshModifierMasks() {
+    altMask_ = Mod1Mask;
+    superMask_ = Mod4Mask;
+    XModifierKeymap* map = XGetModifierMapping(dpy_);
+    if (!map) return;
+    unsigned alt = 0, super = 0;
+    for (int mod = Mod1MapIndex; mod <= Mod5MapIndex; ++mod) {
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            KeyCode code = map->modifiermap[mod * map->max_keypermod + k];
+            if (!code) continue;
+            KeySym sym = XkbKeycodeToKeysym(dpy_, code, 0, 0);
+            if (sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R) alt |= 1u << mod;
+            if (sym == XK_Super_L || sym == XK_Super_R) super |= 1u << mod;
+        }
+    }
+    XFreeModifiermap(map);
+    if (alt) altMask_ = alt;
+    if (super) superMask_ = super;
+}
+
+int X11Backend::glutModifiers(unsigned state) const {
+    int m = 0;
+    if (state & ShiftMask) m |= GLUT_ACTIVE_SHIFT;
+    if (state & ControlMask) m |= GLUT_ACTIVE_CTRL;
+    if (state & altMask_) m |= GLUT_ACTIVE_ALT;
+    if (state & superMask_) m |= GLUT_ACTIVE_SUPER;
+    return m;
+}
+
+ContextSaver::ContextSaver()
+    : dpy_(glXGetCurrentDisplay()), draw_(glXGetCurrentDrawable()), read_(glXGetCurrentReadDrawable()),
+      ctx_(glXGetCurrentContext()) {}
+
+ContextSaver::~ContextSaver() {
+    if (ctx_ && dpy_) {
+        glXMakeContextCurrent(dpy_, draw_, read_, ctx_);
+    } else if (X11Backend* b = instance(); b && b->display()) {
+        glXMakeContextCurrent(b->display(), 0, 0, nullptr);
+    }
+}
+
+}  // namespace qw::x11

@@ -1,0 +1,248 @@
+// The Xlib + GLX backend. Besides implementing qw::Backend it offers a few
+// hooks for the other X11 parts of the toolkit (pop-up menus): the display,
+// a pixel format and context for override-redirect pop-ups, the X window of
+// a NativeWindow, and a first look at every X event.
+//
+// Include the core headers (event.h, backend.h, state.h) BEFORE this one:
+// Xlib defines macros named Expose, FocusIn, FocusOut, None, Bool, Status...
+// This header removes the three that collide with qw::EventType names; use
+// qw::x11::kExpose, kFocusIn and kFocusOut for the X event type numbers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/backend.h"
+#include "core/event.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace qw::x11 {
+constexpr int kExpose = Expose;
+constexpr int kFocusIn = FocusIn;
+constexpr int kFocusOut = FocusOut;
+}  // namespace qw::x11
+#undef Expose
+#undef FocusIn
+#undef FocusOut
+
+namespace qw {
+
+// One toolkit window: an X window with its own GLX drawable and context.
+struct NativeWindow {
+    int id = 0;                     // toolkit id carried on Events
+    NativeWindow* parent = nullptr; // null for a top-level window
+    ::Window xwin = 0;
+    GLXContext context = nullptr;
+    GLXFBConfig config = nullptr;
+    Colormap colormap = 0;
+    int visualDepth = 0;
+    bool doubleBuffer = false;
+    bool colorIndex = false;
+    bool direct = false;
+    int glMajor = 1, glMinor = 0;   // version of the context actually made
+    bool coreProfile = false;
+
+    bool overrideRedirect = false;  // game mode or the no-window-manager full screen
+    bool mapped = false;            // MapNotify seen and no UnmapNotify since
+    bool mapRequested = false;      // we asked for the window to be shown
+    bool fullScreen = false;
+    bool fullScreenByOverride = false;  // full screen done without the window manager
+    int savedX = 0, savedY = 0, savedW = 0, savedH = 0;  // geometry before full screen
+
+    FrameExtents extents;           // last _NET_FRAME_EXTENTS
+    bool haveExtents = false;
+
+    // Last Configure reported, to drop repeats of the same geometry.
+    bool configureSent = false;
+    int lastX = 0, lastY = 0, lastW = 0, lastH = 0;
+    int width = 0, height = 0;      // last known size
+
+    int glutCursor = 0;
+    bool dead = false;              // X window gone with a destroyed ancestor
+};
+
+namespace x11 {
+
+// An override-redirect pop-up surface with its own GL context (for menus).
+struct PopupSurface {
+    ::Window window = 0;
+    GLXContext context = nullptr;
+    Colormap colormap = 0;
+    bool doubleBuffer = false;
+};
+
+// Saves the current GLX context and drawable and puts them back on
+// destruction, so pop-up drawing leaves the program's context as it was.
+class ContextSaver {
+public:
+    ContextSaver();
+    ~ContextSaver();
+    ContextSaver(const ContextSaver&) = delete;
+    ContextSaver& operator=(const ContextSaver&) = delete;
+
+private:
+    Display* dpy_;
+    GLXDrawable draw_, read_;
+    GLXContext ctx_;
+};
+
+using ForeignEventHandler = std::function<bool(XEvent&, std::vector<qw::Event>&)>;
+
+class X11Backend final : public qw::Backend {
+public:
+    X11Backend();
+    ~X11Backend() override;
+
+    // --- qw::Backend ---
+    bool open(const std::string& displayName, bool synchronous, std::string& error) override;
+    void close() override;
+    int connectionFd() const override;
+    void flush() override;
+
+    int screenWidth() const override;
+    int screenHeight() const override;
+    int screenWidthMM() const override;
+    int screenHeightMM() const override;
+    bool formatPossible(const PixelFormatRequest& format) override;
+
+    NativeWindow* createWindow(const WindowRequest& request, std::string& error) override;
+    void destroyWindow(NativeWindow* window) override;
+    bool makeCurrent(NativeWindow* window) override;
+    void swapBuffers(NativeWindow* window) override;
+    void setTitle(NativeWindow* window, const std::string& title) override;
+    void setIconTitle(NativeWindow* window, const std::string& title) override;
+    void moveWindow(NativeWindow* window, int x, int y) override;
+    void resizeWindow(NativeWindow* window, int width, int height) override;
+    void showWindow(NativeWindow* window) override;
+    void hideWindow(NativeWindow* window) override;
+    void iconifyWindow(NativeWindow* window) override;
+    void raiseWindow(NativeWindow* window) override;
+    void lowerWindow(NativeWindow* window) override;
+    void setFullScreen(NativeWindow* window, bool on) override;
+    void setCursor(NativeWindow* window, int glutCursor) override;
+    void warpPointer(NativeWindow* window, int x, int y) override;
+
+    FramebufferInfo framebufferInfo(NativeWindow* window) override;
+    FrameExtents frameExtents(NativeWindow* window) override;
+    void windowPosition(NativeWindow* window, int& x, int& y) override;
+    void* contextHandle(NativeWindow* window) override;
+    bool directRendering(NativeWindow* window) override;
+
+    void pendingEvents(std::vector<Event>& out) override;
+    bool hasBufferedEvents() override;
+    void setGlobalKeyRepeat(int glutRepeatMode) override;
+
+    void (*procAddress(const char* name))() override;
+    bool extensionSupported(const char* name) override;
+
+    // --- hooks for the other X11 parts (menus) ---
+    Display* display() const { return dpy_; }
+    int screen() const { return screen_; }
+    ::Window rootWindow() const { return root_; }
+    ::Window xwindow(NativeWindow* w) const { return w ? w->xwin : 0; }
+    // The toolkit window owning an X window, or null.
+    NativeWindow* findWindow(::Window xwin) const;
+    // Server time of the last event seen (for grabs), CurrentTime if none.
+    Time lastEventTime() const { return lastTime_; }
+    // Every X event is offered here first; returning true consumes it (the
+    // handler may append Events). Pass an empty function to remove it.
+    void setForeignEventHandler(ForeignEventHandler handler) { foreign_ = std::move(handler); }
+
+    // RGBA double-buffered (single if the server has no double) config with
+    // no depth buffer, for pop-ups; null if there is none.
+    GLXFBConfig popupConfig();
+    // A GL context for the pop-up config, sharing with no other context.
+    GLXContext createPopupContext();
+    // An unmapped override-redirect, save-under window of the pop-up config,
+    // selecting exposure, button, motion, crossing and key events, with its
+    // own context. Returns a surface with window 0 on failure.
+    PopupSurface createPopupSurface(int x, int y, int width, int height);
+    void destroyPopupSurface(PopupSurface& surface);
+    // Makes the surface current (save the program's context with a
+    // ContextSaver first).
+    bool makePopupCurrent(const PopupSurface& surface);
+
+    // Atom cache.
+    Atom atom(const char* name);
+    bool wmSupports(Atom a);  // listed in the window manager's _NET_SUPPORTED
+
+    // Current context bookkeeping (used by ContextSaver).
+    NativeWindow* currentWindow() const { return current_; }
+
+private:
+    friend class ContextSaver;
+
+    // x11_context.cpp
+    GLXFBConfig chooseConfig(const PixelFormatRequest& format, std::string& error);
+    bool createContext(NativeWindow& w, const ContextRequest& request, std::string& error);
+    void rememberSharedContext();
+    void readContextVersion(NativeWindow& w);
+
+    // x11_window.cpp
+    void setWmProperties(NativeWindow& w, const WindowRequest& request);
+    void setSizeHints(NativeWindow& w, int x, int y, int width, int height, bool positioned);
+    void setNetWmState(NativeWindow& w, Atom state, bool on);
+    void readFrameExtents(NativeWindow& w);
+    Cursor cursorFor(int glutCursor);
+    void refreshWmSupported();
+    bool probeDefaultExtents();
+    void releaseWindow(NativeWindow& w, bool destroyX);
+    void sendClientMessage(::Window target, ::Window about, Atom type, long a, long b, long c, long d,
+                           long e);
+
+    // x11_events.cpp
+    void translate(XEvent& ev, std::vector<Event>& out);
+    void translateKey(XEvent& ev, NativeWindow& w, std::vector<Event>& out);
+    void translateButton(XEvent& ev, NativeWindow& w, std::vector<Event>& out);
+    void emitConfigure(NativeWindow& w, int x, int y, int width, int height, std::vector<Event>& out);
+    void emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out);
+    void refreshModifierMasks();
+    int glutModifiers(unsigned state) const;
+
+    // x11_gl.cpp
+    bool contextHasExtension(const char* name);
+
+    Display* dpy_ = nullptr;
+    int screen_ = 0;
+    ::Window root_ = 0;
+    std::map<::Window, NativeWindow*> windows_;  // live X windows
+    std::vector<NativeWindow*> records_;          // every record not yet destroyed by the core
+    NativeWindow* current_ = nullptr;
+    GLXContext shareContext_ = nullptr;   // any living context of the share group
+    std::vector<NativeWindow*> contextOrder_;  // windows in context creation order
+
+    std::map<std::string, Atom> atoms_;
+    std::vector<Atom> wmSupported_;
+    ::Window wmCheckWindow_ = 0;
+
+    std::map<int, Cursor> cursors_;
+    ForeignEventHandler foreign_;
+    Time lastTime_ = CurrentTime;
+
+    bool detectableRepeat_ = false;
+    unsigned char keysDown_[32] = {};     // keycodes known to be down
+    bool pendingRepeatPress_ = false;     // next press pairs with a repeat release
+    unsigned altMask_ = Mod1Mask, superMask_ = Mod4Mask;
+
+    int savedRepeatMode_ = -1;            // AutoRepeatModeOn/Off at open
+    bool repeatChanged_ = false;
+
+    FrameExtents defaultExtents_{4, 4, 24, 4};
+    bool defaultExtentsKnown_ = false;
+    bool defaultExtentsProbed_ = false;
+
+    GLXFBConfig popupConfig_ = nullptr;
+    bool popupConfigChosen_ = false;
+};
+
+// The backend instance when it is the X11 one (it always is here), else null.
+X11Backend* instance();
+
+}  // namespace x11
+}  // namespace qw

@@ -1,0 +1,357 @@
+// Translation of X events into toolkit Events. Nothing here decides what a
+// program sees; it only reports what the server said, per window.
+#include "x11_backend.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+
+#include "quillwin/quillwin.h"
+#include "x11_internal.h"
+#include "x11_keys.h"
+
+namespace qw::x11 {
+
+namespace {
+
+Event make(EventType type, const NativeWindow& w) {
+    Event e;
+    e.type = type;
+    e.window = w.id;
+    return e;
+}
+
+int buttonMask(unsigned state) {
+    int m = 0;
+    if (state & Button1Mask) m |= 1;
+    if (state & Button2Mask) m |= 2;
+    if (state & Button3Mask) m |= 4;
+    return m;
+}
+
+bool keyIsDown(const unsigned char* bits, unsigned code) { return bits[(code >> 3) & 31] & (1u << (code & 7)); }
+
+void setKeyDown(unsigned char* bits, unsigned code, bool down) {
+    if (down)
+        bits[(code >> 3) & 31] |= static_cast<unsigned char>(1u << (code & 7));
+    else
+        bits[(code >> 3) & 31] &= static_cast<unsigned char>(~(1u << (code & 7)));
+}
+
+}  // namespace
+
+void X11Backend::pendingEvents(std::vector<Event>& out) {
+    if (!dpy_) return;
+    // Only what is already here: XPending reads the socket without waiting,
+    // and a readable socket that held no event (a reply, an error) gives 0.
+    int n = XPending(dpy_);
+    XEvent ev;
+    while (n-- > 0 && dpy_) {
+        XNextEvent(dpy_, &ev);
+        translate(ev, out);
+    }
+}
+
+void X11Backend::emitConfigure(NativeWindow& w, int x, int y, int width, int height, std::vector<Event>& out) {
+    w.width = width;
+    w.height = height;
+    // The server's event and the window manager's synthetic one usually say
+    // the same thing; one report of a geometry is enough.
+    if (w.configureSent && w.lastX == x && w.lastY == y && w.lastW == width && w.lastH == height) return;
+    w.configureSent = true;
+    w.lastX = x;
+    w.lastY = y;
+    w.lastW = width;
+    w.lastH = height;
+    Event e = make(EventType::Configure, w);
+    e.x = x;
+    e.y = y;
+    e.width = width;
+    e.height = height;
+    out.push_back(e);
+}
+
+// The position in a top-level ConfigureNotify cannot be trusted: the
+// server's own event is relative to the window manager's frame, and window
+// managers send synthetic ones with frame-relative values while they manage
+// a new window. Asking the server where the client area is now is always
+// right, and reports the latest state when events queue up.
+// While the window is not mapped the window manager may be (re)placing it
+// and moves the client to its frame origin meanwhile, so geometry is
+// reported only while mapped (and at each map).
+void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out) {
+    w.width = width;
+    w.height = height;
+    if (!w.mapped) return;
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(dpy_, w.xwin, root_, 0, 0, &x, &y, &child);
+    emitConfigure(w, x, y, width, height, out);
+}
+
+void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
+    switch (ev.type) {
+    case KeyPress:
+    case KeyRelease: lastTime_ = ev.xkey.time; break;
+    case ButtonPress:
+    case ButtonRelease: lastTime_ = ev.xbutton.time; break;
+    case MotionNotify: lastTime_ = ev.xmotion.time; break;
+    case EnterNotify:
+    case LeaveNotify: lastTime_ = ev.xcrossing.time; break;
+    case PropertyNotify: lastTime_ = ev.xproperty.time; break;
+    default: break;
+    }
+
+    if (foreign_ && foreign_(ev, out)) return;
+
+    if (ev.type == MappingNotify) {
+        XRefreshKeyboardMapping(&ev.xmapping);
+        refreshModifierMasks();
+        return;
+    }
+
+    NativeWindow* wp = findWindow(ev.xany.window);
+    if (!wp) return;
+    NativeWindow& w = *wp;
+
+    switch (ev.type) {
+    case kExpose:
+        if (ev.xexpose.count == 0) {
+            Event e = make(EventType::Expose, w);
+            e.x = ev.xexpose.x;
+            e.y = ev.xexpose.y;
+            e.width = ev.xexpose.width;
+            e.height = ev.xexpose.height;
+            out.push_back(e);
+        }
+        break;
+
+    case ConfigureNotify: {
+        const XConfigureEvent& c = ev.xconfigure;
+        if (w.parent)
+            emitConfigure(w, c.x, c.y, c.width, c.height, out);
+        else
+            emitTopLevelConfigure(w, c.width, c.height, out);
+        break;
+    }
+
+    case ReparentNotify:
+        // Being framed (or unframed) can move the client without a
+        // ConfigureNotify of its own.
+        if (!w.parent) emitTopLevelConfigure(w, w.width, w.height, out);
+        break;
+
+    case MapNotify:
+        w.mapped = true;
+        if (!w.parent) emitTopLevelConfigure(w, w.width, w.height, out);
+        if (w.overrideRedirect) {
+            // No window manager gives an override-redirect window the focus.
+            ErrorTrap trap(dpy_);
+            XSetInputFocus(dpy_, w.xwin, RevertToParent, CurrentTime);
+            trap.finish();
+        }
+        out.push_back(make(EventType::Map, w));
+        break;
+
+    case UnmapNotify:
+        w.mapped = false;
+        out.push_back(make(EventType::Unmap, w));
+        break;
+
+    case VisibilityNotify: {
+        Event e = make(EventType::Visibility, w);
+        switch (ev.xvisibility.state) {
+        case VisibilityUnobscured: e.a = GLUT_FULLY_RETAINED; break;
+        case VisibilityPartiallyObscured: e.a = GLUT_PARTIALLY_RETAINED; break;
+        default: e.a = GLUT_FULLY_COVERED; break;
+        }
+        out.push_back(e);
+        break;
+    }
+
+    case KeyPress:
+    case KeyRelease: translateKey(ev, w, out); break;
+
+    case ButtonPress:
+    case ButtonRelease: translateButton(ev, w, out); break;
+
+    case MotionNotify: {
+        // Only the newest of a run of queued motions for this window matters.
+        while (QLength(dpy_) > 0) {
+            XEvent next;
+            XPeekEvent(dpy_, &next);
+            if (next.type != MotionNotify || next.xmotion.window != ev.xmotion.window) break;
+            XNextEvent(dpy_, &ev);
+        }
+        lastTime_ = ev.xmotion.time;
+        Event e = make(EventType::Motion, w);
+        e.x = ev.xmotion.x;
+        e.y = ev.xmotion.y;
+        e.buttons = buttonMask(ev.xmotion.state);
+        e.modifiers = glutModifiers(ev.xmotion.state);
+        e.time = ev.xmotion.time;
+        out.push_back(e);
+        break;
+    }
+
+    case EnterNotify:
+    case LeaveNotify: {
+        const XCrossingEvent& c = ev.xcrossing;
+        // Grabs (menus) move the pointer nowhere; "virtual" crossings mean the
+        // pointer is really in a subwindow, which gets its own event.
+        if (c.mode == NotifyGrab || c.mode == NotifyUngrab) break;
+        if (c.detail == NotifyVirtual || c.detail == NotifyNonlinearVirtual) break;
+        Event e = make(ev.type == EnterNotify ? EventType::Enter : EventType::Leave, w);
+        e.x = c.x;
+        e.y = c.y;
+        e.modifiers = glutModifiers(c.state);
+        e.buttons = buttonMask(c.state);
+        e.time = c.time;
+        out.push_back(e);
+        break;
+    }
+
+    case kFocusIn:
+    case kFocusOut: {
+        const XFocusChangeEvent& f = ev.xfocus;
+        if (f.mode == NotifyGrab || f.mode == NotifyUngrab) break;
+        if (f.detail == NotifyPointer || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone ||
+            f.detail == NotifyInferior)
+            break;
+        if (ev.type == kFocusIn) {
+            // Keys already held when focus arrives repeat, they do not start.
+            char keys[32];
+            XQueryKeymap(dpy_, keys);
+            for (int i = 0; i < 32; ++i) keysDown_[i] = static_cast<unsigned char>(keys[i]);
+        } else {
+            for (unsigned char& b : keysDown_) b = 0;
+        }
+        pendingRepeatPress_ = false;
+        out.push_back(make(ev.type == kFocusIn ? EventType::FocusIn : EventType::FocusOut, w));
+        break;
+    }
+
+    case ClientMessage: {
+        const XClientMessageEvent& c = ev.xclient;
+        if (c.message_type != atom("WM_PROTOCOLS") || c.format != 32) break;
+        Atom protocol = Atom(c.data.l[0]);
+        if (protocol == atom("WM_DELETE_WINDOW")) {
+            out.push_back(make(EventType::CloseRequest, w));
+        } else if (protocol == atom("_NET_WM_PING")) {
+            XEvent reply = ev;
+            reply.xclient.window = root_;
+            XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+            XFlush(dpy_);
+        }
+        break;
+    }
+
+    case PropertyNotify:
+        if (ev.xproperty.atom == atom("_NET_FRAME_EXTENTS")) {
+            FrameExtents before = w.extents;
+            bool had = w.haveExtents;
+            readFrameExtents(w);
+            const FrameExtents& now = w.extents;
+            if (w.haveExtents && (!had || before.left != now.left || before.right != now.right ||
+                                  before.top != now.top || before.bottom != now.bottom)) {
+                Event e = make(EventType::FrameExtents, w);
+                e.a = now.left;
+                e.b = now.right;
+                e.c = now.top;
+                e.d = now.bottom;
+                out.push_back(e);
+            }
+        } else if (ev.xproperty.atom == atom("_NET_WM_STATE") && !w.fullScreenByOverride) {
+            // The window manager (or the user through it) may change full
+            // screen behind our back; keep our notion true.
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            bool fs = false;
+            if (XGetWindowProperty(dpy_, w.xwin, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
+                                   &count, &after, &data) == Success &&
+                data) {
+                Atom* list = reinterpret_cast<Atom*>(data);
+                for (unsigned long i = 0; i < count; ++i)
+                    if (list[i] == atom("_NET_WM_STATE_FULLSCREEN")) fs = true;
+            }
+            if (data) XFree(data);
+            w.fullScreen = fs;
+        }
+        break;
+
+    default: break;
+    }
+}
+
+void X11Backend::translateKey(XEvent& ev, NativeWindow& w, std::vector<Event>& out) {
+    XKeyEvent& k = ev.xkey;
+    const bool press = ev.type == KeyPress;
+    int repeat = 0;
+    if (press) {
+        if (detectableRepeat_) {
+            repeat = keyIsDown(keysDown_, k.keycode) ? 1 : 0;
+        } else if (pendingRepeatPress_) {
+            repeat = 1;  // paired with the release just before it
+        }
+        pendingRepeatPress_ = false;
+        setKeyDown(keysDown_, k.keycode, true);
+    } else {
+        pendingRepeatPress_ = false;
+        if (!detectableRepeat_ && XEventsQueued(dpy_, QueuedAfterReading) > 0) {
+            // Without detectable repeat the server sends release + press with
+            // one time stamp for every repeat.
+            XEvent next;
+            XPeekEvent(dpy_, &next);
+            if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time == k.time &&
+                next.xkey.window == k.window) {
+                repeat = 1;
+                pendingRepeatPress_ = true;
+            }
+        }
+        if (!repeat) setKeyDown(keysDown_, k.keycode, false);
+    }
+
+    char text[32];
+    KeySym sym = 0;
+    int len = XLookupString(&k, text, sizeof text, &sym, nullptr);
+    Event e = make(press ? EventType::KeyDown : EventType::KeyUp, w);
+    e.key = characterCode(sym, text, len);
+    e.special = e.key >= 0 ? 0 : specialKeyCode(sym);
+    if (e.key < 0 && e.special == 0) return;  // nothing a program could be told
+    e.repeat = repeat;
+    e.modifiers = glutModifiers(k.state);
+    e.x = k.x;
+    e.y = k.y;
+    e.time = k.time;
+    out.push_back(e);
+}
+
+void X11Backend::translateButton(XEvent& ev, NativeWindow& w, std::vector<Event>& out) {
+    const XButtonEvent& b = ev.xbutton;
+    const bool press = ev.type == ButtonPress;
+    if (b.button >= 4 && b.button <= 7) {
+        // Wheels click as buttons; only the press is a step.
+        if (!press) return;
+        Event e = make(EventType::Wheel, w);
+        e.wheel = b.button <= 5 ? 0 : 1;
+        e.direction = (b.button == 4 || b.button == 7) ? 1 : -1;
+        e.x = b.x;
+        e.y = b.y;
+        e.modifiers = glutModifiers(b.state);
+        e.buttons = buttonMask(b.state);
+        e.time = b.time;
+        out.push_back(e);
+        return;
+    }
+    Event e = make(press ? EventType::ButtonDown : EventType::ButtonUp, w);
+    e.button = b.button <= 3 ? int(b.button) - 1 : int(b.button) - 5;
+    e.x = b.x;
+    e.y = b.y;
+    e.modifiers = glutModifiers(b.state);
+    e.buttons = buttonMask(b.state);
+    e.time = b.time;
+    out.push_back(e);
+}
+
+}  // namespace qw::x11
