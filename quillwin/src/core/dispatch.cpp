@@ -49,10 +49,18 @@ void handleButton(Window& w, const Event& e, bool down) {
     int bit = e.button < 16 ? (1 << e.button) : 0;
     if (down) {
         s.buttonsHeld |= bit;
-        if (menuButtonPress(w, e))
+        if (menuButtonPress(w, e)) {
+            // The press opened a menu: its release belongs to the menu too,
+            // even when the server queued it for this window before the grab.
+            w.menuOwnedButtons |= bit;
             return;
+        }
     } else {
         s.buttonsHeld &= ~bit;
+        if (w.menuOwnedButtons & bit) {
+            w.menuOwnedButtons &= ~bit;
+            return;
+        }
     }
     if (w.cb.mouse) {
         ModifierScope scope(e.modifiers);

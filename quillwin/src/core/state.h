@@ -67,6 +67,7 @@ struct Window {
     int visibilityState = -1;    // last GLUT window status delivered
     int cursor = 0;              // GLUT_CURSOR_*
     int menuForButton[3] = {0, 0, 0};
+    int menuOwnedButtons = 0;    // buttons whose press opened a menu; their release is not the window's
     void* userData = nullptr;
     bool destroying = false;
 
