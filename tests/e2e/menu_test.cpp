@@ -1,0 +1,262 @@
+// Pop-up menus through menuprobe, which prints every menu choice, status and
+// state call and every mouse callback it receives.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "popup_menus.h"
+
+namespace qw::test {
+namespace {
+
+constexpr int kRight = 3;
+constexpr int kLeft = 1;
+constexpr int kMiddle = 2;
+constexpr const char* kTopLabels = "Alpha\nBeta\nMore";
+constexpr const char* kSubLabels = "Gamma\nDelta";
+
+struct Ids {
+    int window = 0, top = 0, sub = 0, items = 0;
+};
+
+class MenuTest : public DesktopTest {
+protected:
+    // Starts menuprobe and waits until its window is managed and drawn.
+    XWindow start(std::vector<std::string> args = {}) {
+        probe_ = &run("menuprobe", std::move(args));
+        EXPECT_TRUE(probe_->waitForStdout("ready"));
+        auto w = x.waitForWindow("menuprobe");
+        if (!w)
+            throw std::runtime_error("menuprobe window did not appear");
+        std::sscanf(probe_->stdoutText().c_str(), "ready window %d top %d sub %d items %d", &ids_.window, &ids_.top,
+                    &ids_.sub, &ids_.items);
+        return *w;
+    }
+
+    std::vector<std::string> lines() const { return probe_->stdoutLines(); }
+
+    // Lines starting with one of the prefixes, in order.
+    std::vector<std::string> linesStarting(std::initializer_list<std::string_view> prefixes) const {
+        std::vector<std::string> out;
+        for (const std::string& line : lines())
+            for (std::string_view p : prefixes)
+                if (line.rfind(p, 0) == 0)
+                    out.push_back(line);
+        return out;
+    }
+
+    // Types a key into the window and waits for the program's echo: whatever
+    // the menu was going to print has been printed by then.
+    void barrier(const XWindow& window, const char* key) {
+        ASSERT_TRUE(window.activate());
+        x.typeKey(key);
+        ASSERT_TRUE(probe_->waitForStdout(std::string("key ") + key));
+    }
+
+    std::string expectedStatus(int state, int wx, int wy) const {
+        char text[96];
+        std::snprintf(text, sizeof text, "status %d at %d %d menu %d window %d", state, wx, wy, ids_.top, ids_.window);
+        return text;
+    }
+
+    Program* probe_ = nullptr;
+    Ids ids_;
+};
+
+TEST_F(MenuTest, PressDragReleaseChoosesWithStatusAroundIt) {
+    XWindow window = start();
+    EXPECT_EQ(ids_.items, 3) << "glutGet(GLUT_MENU_NUM_ITEMS) on the current (top) menu";
+    Rect client = window.geometry();
+
+    // An unattached button still reaches the mouse callback.
+    window.click(kMiddle, 20, 20);
+    ASSERT_TRUE(probe_->waitForStdout("mouse 1 1 20 20"));
+
+    auto popup = pressMenu(x, window, kRight, 40, 30, kTopLabels);
+    ASSERT_TRUE(popup) << "no pop-up after a right press";
+    ASSERT_TRUE(probe_->waitForStdout(expectedStatus(1, 40, 30)));
+    Rect g = popup->geometry();
+    EXPECT_TRUE(g.contains(client.x + 40, client.y + 30)) << "the menu opens at the pointer: " << g;
+
+    // The entry under the pointer is highlighted, the others are not.
+    auto rowColour = [&](int item) {
+        Image shot = popup->grab();
+        return shot.dominant(popupItemRow(*popup, item));
+    };
+    Point beta = popupItemCentre(*popup, 1);
+    x.movePointer(beta.x, beta.y);
+    ASSERT_TRUE(waitUntil([&] { return rowColour(1) != rowColour(0); })) << "no highlight under the pointer";
+    Rgb plain = rowColour(0), lit = rowColour(1);
+    EXPECT_EQ(rowColour(2), plain);
+    Point alpha = popupItemCentre(*popup, 0);
+    x.movePointer(alpha.x, alpha.y);
+    ASSERT_TRUE(waitUntil([&] { return rowColour(0) == lit && rowColour(1) == plain; }))
+        << "the highlight does not follow the pointer";
+
+    x.movePointer(beta.x, beta.y);
+    x.buttonUp(kRight);
+    ASSERT_TRUE(probe_->waitForStdout("choice menu"));
+    EXPECT_TRUE(waitNoPopups(x));
+
+    char choice[96];
+    std::snprintf(choice, sizeof choice, "choice menu %d value 2 window %d", ids_.top, ids_.window);
+    std::vector<std::string> want = {"mouse 1 0 20 20", "mouse 1 1 20 20", expectedStatus(1, 40, 30), "state 1",
+                                     expectedStatus(0, beta.x - client.x, beta.y - client.y), "state 0", choice};
+    EXPECT_EQ(linesStarting({"mouse", "status", "state", "choice"}), want)
+        << "the opening press and its release must not reach the mouse callback";
+}
+
+TEST_F(MenuTest, ClickThenClickChoosesFromASubMenuWithItsUserData) {
+    XWindow window = start();
+    window.click(kRight, 50, 40);
+    auto top = waitForPopup(x, kTopLabels);
+    ASSERT_TRUE(top) << "a right click should leave the menu open";
+
+    Point more = popupItemCentre(*top, 2);
+    x.movePointer(more.x, more.y);
+    auto sub = waitForPopup(x, kSubLabels);
+    ASSERT_TRUE(sub) << "hovering the sub-menu item opens it";
+    Rect tg = top->geometry(), sg = sub->geometry();
+    EXPECT_GE(sg.x, tg.x + tg.width - 2) << "the sub-menu opens beside its menu: " << tg << " " << sg;
+    EXPECT_NEAR(sg.y, tg.y + tg.height * 2 / 3, 4) << "level with its item";
+
+    Point delta = popupItemCentre(*sub, 1);
+    x.movePointer(delta.x, delta.y);
+    x.buttonDown(kLeft);
+    x.buttonUp(kLeft);
+    char choice[96];
+    std::snprintf(choice, sizeof choice, "choice menu %d value 4 window %d data sub-data", ids_.sub, ids_.window);
+    ASSERT_TRUE(probe_->waitForStdout(choice)) << "the sub-menu's callback, with it as the current menu";
+    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(linesStarting({"mouse"}).empty()) << "menu clicks are not the window's";
+    EXPECT_EQ(linesStarting({"choice"}).size(), 1u);
+}
+
+TEST_F(MenuTest, EscapeOutsideClickAndOutsideReleaseCloseWithoutChoice) {
+    XWindow window = start();
+    Rect client = window.geometry();
+    struct Case {
+        const char* what;
+        bool clickOpen;  // open with a click (else keep the button down)
+        void (*close)(const XServer&, const Rect& client);
+    } cases[] = {
+        {"Escape", true, [](const XServer& x, const Rect&) { x.typeKey("Escape"); }},
+        {"click outside", true,
+         [](const XServer& x, const Rect& c) {
+             x.movePointer(c.x + c.width + 300, c.y + c.height + 200);
+             x.buttonDown(kLeft);
+             x.buttonUp(kLeft);
+         }},
+        {"release outside", false,
+         [](const XServer& x, const Rect& c) {
+             x.movePointer(c.x + c.width + 300, c.y + c.height + 200);
+             x.buttonUp(kRight);
+         }},
+    };
+    const char* barriers[] = {"a", "b", "c"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        size_t mark = probe_->stdoutSize();
+        if (c.clickOpen)
+            window.click(kRight, 60, 50);
+        else
+            window.press(kRight, 60, 50);
+        auto popup = waitForPopup(x, kTopLabels);
+        ASSERT_TRUE(popup);
+        // Over an entry, so that a wrong choice would have something to pick.
+        Point beta = popupItemCentre(*popup, 1);
+        x.movePointer(beta.x, beta.y);
+        ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "status 1"));
+        c.close(x, client);
+        ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "status 0"));
+        EXPECT_TRUE(waitNoPopups(x));
+        barrier(window, barriers[i]);
+        std::string since = probe_->stdoutSince(mark);
+        EXPECT_EQ(since.find("choice"), std::string::npos) << since;
+        EXPECT_NE(since.find("state 0"), std::string::npos) << since;
+    }
+}
+
+TEST_F(MenuTest, MenuChangedWhileShownRedrawsAndStillChooses) {
+    XWindow window = start({"churn"});
+    window.press(kRight, 40, 40);
+    std::optional<XWindow> popup;
+    ASSERT_TRUE(waitUntil([&] {
+        auto shown = shownPopups(x);
+        if (shown.empty())
+            return false;
+        popup = shown.front();
+        return popupLabels(*popup).rfind("Alpha", 0) == 0;
+    }));
+    std::string first = popupLabels(*popup);
+    ASSERT_TRUE(waitUntil([&] { return popupLabels(*popup) != first; })) << "the open menu did not follow the change";
+    Image before = popup->grab();
+    ASSERT_TRUE(waitUntil([&] { return differingPixels(popup->grab(), before) > 0; }))
+        << "the changed label was not redrawn";
+
+    Point beta = popupItemCentre(*popup, 1);
+    x.movePointer(beta.x, beta.y);
+    x.buttonUp(kRight);
+    char choice[96];
+    std::snprintf(choice, sizeof choice, "choice menu %d value 2 window %d", ids_.top, ids_.window);
+    EXPECT_TRUE(probe_->waitForStdout(choice));
+    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(probe_->running());
+}
+
+TEST_F(MenuTest, DestroyingAShownMenuClosesThePopUpAndLeavesADeadItem) {
+    XWindow window = start({"doomed"});
+    auto top = pressMenu(x, window, kRight, 40, 40, kTopLabels);
+    ASSERT_TRUE(top);
+    Point more = popupItemCentre(*top, 2);
+    x.movePointer(more.x, more.y);
+    ASSERT_TRUE(waitForPopup(x, kSubLabels)) << "the sub-menu must be up before the program destroys it";
+    ASSERT_TRUE(probe_->waitForStdout("destroyed menu"));
+    EXPECT_TRUE(waitNoPopups(x));
+    ASSERT_TRUE(probe_->waitForStdout("status 0"));
+    x.buttonUp(kRight);
+
+    // The item that led to it stays, leading nowhere; the menu still works.
+    top = pressMenu(x, window, kRight, 40, 40, kTopLabels);
+    ASSERT_TRUE(top);
+    x.movePointer(more.x, more.y);
+    x.buttonDown(kLeft);  // a click on the dead item neither chooses nor closes
+    x.buttonUp(kLeft);
+    Point beta = popupItemCentre(*top, 1);
+    x.movePointer(beta.x, beta.y);
+    x.buttonUp(kRight);
+    char choice[96];
+    std::snprintf(choice, sizeof choice, "choice menu %d value 2 window %d", ids_.top, ids_.window);
+    ASSERT_TRUE(probe_->waitForStdout(choice));
+    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_EQ(linesStarting({"choice"}).size(), 1u);
+    EXPECT_TRUE(linesStarting({"mouse"}).empty()) << "the held button's release was the menu's too";
+    EXPECT_TRUE(probe_->running());
+}
+
+TEST_F(MenuTest, MenusNearTheScreenCornerStayOnScreen) {
+    XWindow window = start({"corner"});
+    Rect client = window.geometry();
+    Rect screen = x.screen();
+    ASSERT_GT(client.x + 280, screen.width - 150) << "the window should sit in the corner: " << client;
+    auto top = pressMenu(x, window, kRight, client.width - 5, client.height - 5, kTopLabels);
+    ASSERT_TRUE(top);
+    Point more = popupItemCentre(*top, 2);
+    x.movePointer(more.x, more.y);
+    auto sub = waitForPopup(x, kSubLabels);
+    ASSERT_TRUE(sub);
+    for (const XWindow* p : {&*top, &*sub}) {
+        Rect g = p->geometry();
+        EXPECT_EQ(g.intersect(screen), g) << "off screen: " << g;
+    }
+    EXPECT_TRUE(top->geometry().intersect(sub->geometry()).width <= 2)
+        << "the sub-menu goes beside its menu, not over it";
+    x.buttonUp(kRight);
+}
+
+}  // namespace
+}  // namespace qw::test

@@ -1,0 +1,216 @@
+// tickmenu and tickmenu_ud: two colour cycles on two timers, and the menus
+// that set the timers' periods, seen through pixels and the pop-ups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "popup_menus.h"
+
+namespace qw::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRight = 3;
+constexpr const char* kTopLabels = "Center\nSurround";
+
+// red, green, blue, yellow, cyan, magenta
+const Rgb kCycle[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+
+int cycleIndex(Rgb c) {
+    for (int i = 0; i < 6; ++i)
+        if (near(c, kCycle[i], 40))
+            return i;
+    return -1;
+}
+
+// Colour changes of one spot of the window, as they are seen.
+struct Change {
+    Clock::time_point when;
+    int colour;
+};
+
+class Watcher {
+public:
+    Watcher(const XWindow& window, Point spot) : window_(window), spot_(spot) {}
+
+    // Looks once; true when the colour changed since the last look.
+    bool look() {
+        Image shot = window_.grab();
+        if (shot.empty())
+            return false;
+        int colour = cycleIndex(shot.at(spot_.x, spot_.y));
+        if (colour < 0 || (!changes_.empty() && changes_.back().colour == colour))
+            return false;
+        bool changed = !changes_.empty();
+        changes_.push_back(Change{Clock::now(), colour});
+        return changed;
+    }
+    // Looks until `count` more changes have been seen.
+    bool waitChanges(size_t count, Millis timeout = Millis{20000}) {
+        size_t target = changes_.size() + count + (changes_.empty() ? 1 : 0);
+        return waitUntil(
+            [&] {
+                look();
+                return changes_.size() >= target;
+            },
+            timeout, Millis{5});
+    }
+    const std::vector<Change>& changes() const { return changes_; }
+    std::vector<int> colours() const {
+        std::vector<int> out;
+        for (const Change& c : changes_)
+            out.push_back(c.colour);
+        return out;
+    }
+    long msBetween(size_t a, size_t b) const {
+        return long(std::chrono::duration_cast<Millis>(changes_[b].when - changes_[a].when).count());
+    }
+
+private:
+    const XWindow& window_;
+    Point spot_;
+    std::vector<Change> changes_;
+};
+
+std::string marks(int chosen) {
+    std::string out;
+    for (int period : {250, 500, 1000}) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%c %4d ms", period == chosen ? '+' : '-', period);
+        if (!out.empty())
+            out += '\n';
+        out += text;
+    }
+    return out;
+}
+
+struct Variant {
+    const char* program;
+    int centerPeriodAtStart;  // what the Center menu marks at start
+};
+const Variant kVariants[] = {{"tickmenu", 1000}, {"tickmenu_ud", 500}};
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.program; }
+
+class TickMenuTest : public DesktopTest, public testing::WithParamInterface<Variant> {
+protected:
+    XWindow start() {
+        run(GetParam().program);
+        auto w = x.waitForWindow("timer test");
+        if (!w)
+            throw std::runtime_error("no window titled 'timer test'");
+        return *w;
+    }
+
+    // Opens the top menu with the right button held and hovers `item` of it
+    // (0 Center, 1 Surround); returns the sub-menu that opens.
+    std::optional<XWindow> openSubMenu(const XWindow& window, int item, const std::string& labels) {
+        auto top = pressMenu(x, window, kRight, 110, 110, kTopLabels);
+        if (!top)
+            return {};
+        Point p = popupItemCentre(*top, item);
+        x.movePointer(p.x, p.y);
+        return waitForPopup(x, labels);
+    }
+};
+
+TEST_P(TickMenuTest, BackgroundAndCentreWalkTheColourCycle) {
+    XWindow window = start();
+    Rect g = window.geometry();
+    ASSERT_EQ(g.width, 128);
+    ASSERT_EQ(g.height, 128);
+    Watcher surround(window, {6, 6}), centre(window, {64, 64});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            surround.look();
+            centre.look();
+            return surround.changes().size() >= 8 && centre.changes().size() >= 8;
+        },
+        Millis{30000}, Millis{5}))
+        << "surround " << surround.changes().size() << ", centre " << centre.changes().size();
+    for (Watcher* w : {&surround, &centre}) {
+        std::vector<int> seen = w->colours();
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 6) << "step " << i << " of the cycle";
+    }
+    // Both colours sit on the window itself, the point in its middle.
+    Image shot = window.grab();
+    EXPECT_EQ(shot.dominant(), shot.at(6, 6));
+    Rgb middle = shot.at(64, 64);
+    int pointPixels = shot.count(middle, 20, Rect{54, 54, 20, 20});
+    EXPECT_GE(pointPixels, 64) << "a 10-pixel point";
+    EXPECT_LE(pointPixels, 144);
+}
+
+TEST_P(TickMenuTest, MenusMarkTheCurrentPeriodsAndAChoiceRewritesOnlyItsMenu) {
+    XWindow window = start();
+    auto center = openSubMenu(window, 0, marks(GetParam().centerPeriodAtStart));
+    ASSERT_TRUE(center) << "Center menu at start";
+    x.buttonUp(kRight);  // on the sub-menu item: the menu stays open
+
+    auto top = waitForPopup(x, kTopLabels);
+    ASSERT_TRUE(top);
+    Point surroundItem = popupItemCentre(*top, 1);
+    x.movePointer(surroundItem.x, surroundItem.y);
+    // In tickmenu both sub-menus read alike at start: tell them apart by the
+    // Center one going away.
+    ASSERT_TRUE(center->waitGone());
+    auto surround = waitForPopup(x, marks(1000));
+    ASSERT_TRUE(surround) << "Surround menu at start";
+
+    Point fast = popupItemCentre(*surround, 0);
+    x.movePointer(fast.x, fast.y);
+    x.buttonDown(1);
+    x.buttonUp(1);
+    ASSERT_TRUE(waitNoPopups(x));
+
+    EXPECT_TRUE(openSubMenu(window, 1, marks(250))) << "Surround after choosing 250";
+    x.buttonUp(kRight);
+    top = waitForPopup(x, kTopLabels);
+    ASSERT_TRUE(top);
+    Point centerItem = popupItemCentre(*top, 0);
+    x.movePointer(centerItem.x, centerItem.y);
+    EXPECT_TRUE(waitForPopup(x, marks(GetParam().centerPeriodAtStart))) << "Center must not change";
+    x.typeKey("Escape");
+    EXPECT_TRUE(waitNoPopups(x));
+}
+
+TEST_P(TickMenuTest, ANewPeriodStartsAfterThePendingTick) {
+    XWindow window = start();
+    Watcher surround(window, {6, 6});
+    auto sub = openSubMenu(window, 1, marks(1000));
+    ASSERT_TRUE(sub);
+    Point fast = popupItemCentre(*sub, 0);
+    x.movePointer(fast.x, fast.y);
+
+    // The menu stays open while the timers run: the background keeps its
+    // one-second rhythm.
+    ASSERT_TRUE(surround.waitChanges(2));
+    long slow = surround.msBetween(surround.changes().size() - 2, surround.changes().size() - 1);
+    EXPECT_GT(slow, 600) << "the surround starts at 1000 ms";
+
+    // Choose 250 ms right after a tick, so that a choice that cut the pending
+    // tick short would show as a short interval next.
+    ASSERT_TRUE(surround.waitChanges(1));
+    x.buttonUp(kRight);
+    size_t lastSlow = surround.changes().size() - 1;
+    ASSERT_TRUE(surround.waitChanges(5));
+    EXPECT_GT(surround.msBetween(lastSlow, lastSlow + 1), 600) << "the pending tick keeps its time";
+    std::vector<long> fastIntervals;
+    for (size_t i = lastSlow + 2; i < surround.changes().size(); ++i)
+        fastIntervals.push_back(surround.msBetween(i - 1, i));
+    std::sort(fastIntervals.begin(), fastIntervals.end());
+    EXPECT_LT(fastIntervals[fastIntervals.size() / 2], 600) << "then every 250 ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TickMenuTest, testing::ValuesIn(kVariants),
+                         [](const testing::TestParamInfo<Variant>& info) {
+                             return std::string(info.param.program);
+                         });
+
+}  // namespace
+}  // namespace qw::test
