@@ -43,9 +43,11 @@ void X11Backend::pendingEvents(std::vector<Event>& out) {
     if (!dpy_) return;
     // Only what is already here: XPending reads the socket without waiting,
     // and a readable socket that held no event (a reply, an error) gives 0.
-    int n = XPending(dpy_);
+    // Translation may take further queued events (motion runs), so count
+    // what is left in the queue each time rather than trusting one XPending.
+    XPending(dpy_);
     XEvent ev;
-    while (n-- > 0 && dpy_) {
+    while (dpy_ && QLength(dpy_) > 0) {
         XNextEvent(dpy_, &ev);
         translate(ev, out);
     }
