@@ -52,6 +52,16 @@ TEST_F(ToolkitLoop, BadOptionValuesAreWarnedAboutAndIgnored) {
     EXPECT_TRUE(p.waitForStdout("display 1 200 150"));
 }
 
+TEST_F(ToolkitLoop, GlDebugReportsErrorsLeftByTheDisplayCallback) {
+    Program& quiet = start({"exit", "1", "glerror"});
+    EXPECT_TRUE(quiet.waitForStdout("timer 3"));
+    EXPECT_EQ(quiet.stderrText(), "");
+    quiet.stop();
+    Program& checked = start({"-gldebug", "exit", "1", "glerror"});
+    EXPECT_TRUE(checked.waitForStderr("GL error 0x500 (invalid enumerant) after the display callback of window 1"))
+        << checked.stderrText();
+}
+
 TEST_F(ToolkitLoop, TimersFireInDueOrder) {
     Program& p = start({});
     ASSERT_TRUE(p.waitForStdout("timer 3"));

@@ -13,6 +13,17 @@ namespace qw {
 
 namespace {
 
+// -gldebug: the errors a display callback left behind, one warning each.
+void reportGlErrorsAfterDisplay(int id) {
+    for (int i = 0; i < 32; ++i) {  // a lost context can report errors forever
+        GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            return;
+        warning("GL error 0x%x (%s) after the display callback of window %d", error,
+                reinterpret_cast<const char*>(gluErrorString(error)), id);
+    }
+}
+
 int lowestFreeId() {
     int id = 1;
     while (findWindow(id))
@@ -178,6 +189,8 @@ void processWindowWork() {
                 fatal("window %d needs redrawing but has no display callback", id);
             if (!s.initialised)
                 return;
+            if (s.init.context.debugChecks)
+                reportGlErrorsAfterDisplay(id);
         }
     }
 }

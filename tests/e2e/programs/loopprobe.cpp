@@ -1,6 +1,6 @@
 // A test program for the toolkit's own behaviour: it prints one line per
 // callback so a test can check order and arguments.
-//   loopprobe [toolkit options] [exit|return|continue] [windows]
+//   loopprobe [toolkit options] [exit|return|continue] [windows] [glerror]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <quillwin/quillwin.h>
 
 static int displays[8];
+static bool makeGlError = false;
 
 static void reshape(int w, int h) {
     std::printf("reshape %d %d %d\n", glutGetWindow(), w, h);
@@ -21,6 +22,8 @@ static void display(void) {
                     glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y));
     glClearColor(0.0f, 0.5f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (makeGlError)
+        glEnable(0x7FFF);  // not a capability: GL_INVALID_ENUM
     glutSwapBuffers();
 }
 
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
         action = GLUT_ACTION_CONTINUE_EXECUTION;
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, action);
     int windows = argc > 2 ? std::atoi(argv[2]) : 1;
+    makeGlError = argc > 3 && std::strcmp(argv[3], "glerror") == 0;
     for (int i = 1; i <= windows && i < 8; ++i) {
         char title[32];
         std::snprintf(title, sizeof title, "loopprobe %d", i);
