@@ -1,0 +1,195 @@
+#include "devices.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <quillwin/quillwin.h>
+
+#include "core/device_dispatch.h"
+#include "core/poll_sources.h"
+#include "core/report.h"
+#include "spaceball_spnav.h"
+#include "vdev_parser.h"
+#include "vdev_stream.h"
+
+namespace qw {
+
+namespace {
+
+// How much of a stream is read at start-up, so that lines already written
+// count for queries made right after glutInit, and how much per wake-up later.
+constexpr size_t STARTUP_READ_LIMIT = 64 * 1024;
+constexpr size_t READ_LIMIT = 16 * 1024;
+// A virtual spaceball reports at least as many buttons as an unknown real one.
+constexpr int MIN_VIRTUAL_SPACEBALL_BUTTONS = 2;
+
+struct PendingLine {
+    int number = 0;
+    std::string text;
+    bool tooLong = false;
+    vdev::Line parsed;
+};
+
+vdev::Stream g_stream;
+std::string g_path;
+int g_hook = 0;
+// Bumped whenever the stream closes, so a handler notices that a callback
+// it ran has shut the devices down under it.
+unsigned g_generation = 0;
+std::deque<PendingLine> g_pending;
+std::set<std::string> g_unsupportedReported;
+bool g_virtualSpaceball = false;
+int g_virtualSpaceballButtons = 0;
+
+void closeStream() {
+    if (g_stream.isOpen()) {
+        removePollSource(g_stream.fd());
+        g_stream.close();
+    }
+    ++g_generation;
+}
+
+void enqueue(std::vector<vdev::NumberedLine>& lines) {
+    for (auto& line : lines) {
+        PendingLine p;
+        p.number = line.number;
+        p.tooLong = line.tooLong;
+        if (!line.tooLong)
+            p.parsed = vdev::parseLine(line.text);
+        p.text = std::move(line.text);
+        if (p.parsed.kind == vdev::Kind::SpaceballButton)
+            g_virtualSpaceballButtons = std::max(g_virtualSpaceballButtons, p.parsed.v[0]);
+        g_pending.push_back(std::move(p));
+    }
+    lines.clear();
+}
+
+void deliver(const PendingLine& p) {
+    const vdev::Line& line = p.parsed;
+    if (p.tooLong) {
+        warning("virtual device stream %s, line %d: line too long, skipped: \"%s\"", g_path.c_str(), p.number,
+                vdev::quoteForMessage(p.text).c_str());
+        return;
+    }
+    switch (line.kind) {
+    case vdev::Kind::Blank:
+        return;
+    case vdev::Kind::Malformed:
+        warning("virtual device stream %s, line %d: %s, skipped: \"%s\"", g_path.c_str(), p.number,
+                line.error.c_str(), vdev::quoteForMessage(p.text).c_str());
+        return;
+    case vdev::Kind::SpaceballMotion:
+        deliverSpaceballMotion(line.v[0], line.v[1], line.v[2]);
+        return;
+    case vdev::Kind::SpaceballRotate:
+        deliverSpaceballRotate(line.v[0], line.v[1], line.v[2]);
+        return;
+    case vdev::Kind::SpaceballButton:
+        deliverSpaceballButton(line.v[0], line.action == vdev::Action::Down ? GLUT_DOWN : GLUT_UP);
+        return;
+    default:
+        break;
+    }
+    // Devices that the stream can describe but the toolkit does not yet feed
+    // from it: say so once per device, not once per line.
+    std::string device = vdev::deviceName(line.kind);
+    if (g_unsupportedReported.insert(device).second)
+        warning("virtual device stream %s, line %d: %s events are not supported; such lines are skipped",
+                g_path.c_str(), p.number, device.c_str());
+}
+
+void deliverPending() {
+    unsigned generation = g_generation;
+    while (!g_pending.empty()) {
+        PendingLine p = std::move(g_pending.front());
+        g_pending.pop_front();
+        deliver(p);
+        if (g_generation != generation)
+            return;
+    }
+}
+
+// Reads what the stream has; true while it stays open.
+bool readStream(size_t limit) {
+    std::vector<vdev::NumberedLine> lines;
+    std::string error;
+    vdev::Stream::Status status = g_stream.read(lines, limit, error);
+    enqueue(lines);
+    if (status == vdev::Stream::Status::Open)
+        return true;
+    if (status == vdev::Stream::Status::Failed)
+        warning("virtual device stream %s: read failed: %s", g_path.c_str(), error.c_str());
+    // The pending lines still go out; only the reading stops.
+    if (g_stream.isOpen()) {
+        removePollSource(g_stream.fd());
+        g_stream.close();
+    }
+    return false;
+}
+
+void onStreamReadable() {
+    if (!g_stream.isOpen())
+        return;
+    readStream(READ_LIMIT);
+    deliverPending();
+}
+
+void openStream(const std::string& path) {
+    g_path = path;
+    std::string error;
+    if (!g_stream.open(path, error)) {
+        warning("cannot open virtual device stream %s: %s", path.c_str(), error.c_str());
+        return;
+    }
+    g_virtualSpaceball = true;
+    if (readStream(STARTUP_READ_LIMIT))
+        addPollSource(g_stream.fd(), onStreamReadable);
+    // Lines read now are delivered from the loop, once there are callbacks.
+    g_hook = addLoopHook(deliverPending);
+    if (!g_pending.empty())
+        wakeLoop();
+}
+
+}  // namespace
+
+void devicesInit(const std::string& vdevPath) {
+    spnavOpen();
+    if (!vdevPath.empty())
+        openStream(vdevPath);
+}
+
+void devicesShutdown() {
+    spnavClose();
+    closeStream();
+    if (g_hook) {
+        removeLoopHook(g_hook);
+        g_hook = 0;
+    }
+    g_pending.clear();
+    g_unsupportedReported.clear();
+    g_path.clear();
+    g_virtualSpaceball = false;
+    g_virtualSpaceballButtons = 0;
+}
+
+bool deviceQuery(int query, int& answer) {
+    switch (query) {
+    case GLUT_HAS_SPACEBALL:
+        answer = spnavPresent() || g_virtualSpaceball ? 1 : 0;
+        return true;
+    case GLUT_NUM_SPACEBALL_BUTTONS:
+        answer = 0;
+        if (spnavPresent())
+            answer = spnavButtonCount();
+        if (g_virtualSpaceball)
+            answer = std::max({answer, g_virtualSpaceballButtons, MIN_VIRTUAL_SPACEBALL_BUTTONS});
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace qw

@@ -1,0 +1,281 @@
+#include "vdev_parser.h"
+
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+namespace qw::vdev {
+
+namespace {
+
+constexpr int JOYSTICK_AXIS_LIMIT = 1000;
+constexpr int MAX_JOYSTICK_BUTTONS = 32;  // the joystick callback reports a 32-bit mask
+constexpr size_t QUOTE_LIMIT = 80;
+
+std::vector<std::string_view> splitWords(std::string_view text) {
+    if (size_t hash = text.find('#'); hash != std::string_view::npos)
+        text = text.substr(0, hash);
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+bool toInt(std::string_view word, int& out) {
+    // from_chars takes a leading '-' but not '+'.
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-')
+        word.remove_prefix(1);
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return !word.empty() && ec == std::errc() && ptr == end;
+}
+
+// Checks the words of one line piece by piece; the first problem found
+// marks the line malformed and stops the chain of checks.
+struct Reader {
+    const std::vector<std::string_view>& words;
+    Line& line;
+    std::string_view what;  // e.g. "spaceball motion"
+
+    // The whole line must be the keyword words plus `values` more.
+    bool count(size_t values) {
+        size_t prefix = what.find(' ') == std::string_view::npos ? 1 : 2;
+        if (words.size() == prefix + values)
+            return true;
+        line.kind = Kind::Malformed;
+        line.error = "'" + std::string(what) + "' takes " + std::to_string(values) +
+                     (values == 1 ? " value" : " values") + ", got " + std::to_string(words.size() - prefix);
+        return false;
+    }
+
+    bool integer(size_t index, int& out) {
+        if (toInt(words[index], out))
+            return true;
+        line.kind = Kind::Malformed;
+        line.error = "'" + std::string(words[index]) + "' is not an integer";
+        return false;
+    }
+
+    bool action(size_t index, bool allowMove) {
+        std::string_view w = words[index];
+        if (w == "down")
+            line.action = Action::Down;
+        else if (w == "up")
+            line.action = Action::Up;
+        else if (allowMove && w == "move")
+            line.action = Action::Move;
+        else {
+            line.kind = Kind::Malformed;
+            line.error = "expected " + std::string(allowMove ? "down, move or up" : "down or up") +
+                         ", got '" + std::string(w) + "'";
+            return false;
+        }
+        return true;
+    }
+
+    bool atLeast(int value, int minimum, const char* name) {
+        if (value >= minimum)
+            return true;
+        line.kind = Kind::Malformed;
+        line.error = std::string(name) + " must be " + std::to_string(minimum) + " or more, got " +
+                     std::to_string(value);
+        return false;
+    }
+
+    bool within(int value, int low, int high, const char* name) {
+        if (value >= low && value <= high)
+            return true;
+        line.kind = Kind::Malformed;
+        line.error = std::string(name) + " must be within " + std::to_string(low) + ".." +
+                     std::to_string(high) + ", got " + std::to_string(value);
+        return false;
+    }
+};
+
+Line malformed(std::string error) {
+    Line line;
+    line.kind = Kind::Malformed;
+    line.error = std::move(error);
+    return line;
+}
+
+Line parseSpaceball(const std::vector<std::string_view>& w) {
+    if (w.size() < 2)
+        return malformed("'spaceball' needs an event: motion, rotate or button");
+    Line line;
+    if (w[1] == "motion" || w[1] == "rotate") {
+        Reader rd{w, line, w[1] == "motion" ? "spaceball motion" : "spaceball rotate"};
+        line.kind = w[1] == "motion" ? Kind::SpaceballMotion : Kind::SpaceballRotate;
+        if (rd.count(3) && rd.integer(2, line.v[0]) && rd.integer(3, line.v[1]))
+            rd.integer(4, line.v[2]);
+        return line;
+    }
+    if (w[1] == "button") {
+        Reader rd{w, line, "spaceball button"};
+        line.kind = Kind::SpaceballButton;
+        if (rd.count(2) && rd.integer(2, line.v[0]) && rd.atLeast(line.v[0], 1, "spaceball button number"))
+            rd.action(3, false);
+        return line;
+    }
+    return malformed("unknown spaceball event '" + std::string(w[1]) + "' (expected motion, rotate or button)");
+}
+
+Line parseJoystick(const std::vector<std::string_view>& w) {
+    Line line;
+    if (w.size() >= 2 && w[1] == "axis") {
+        Reader rd{w, line, "joystick axis"};
+        line.kind = Kind::JoystickAxis;
+        if (rd.count(2) && rd.integer(2, line.v[0]) && rd.atLeast(line.v[0], 0, "joystick axis number") &&
+            rd.integer(3, line.v[1]))
+            rd.within(line.v[1], -JOYSTICK_AXIS_LIMIT, JOYSTICK_AXIS_LIMIT, "joystick axis value");
+        return line;
+    }
+    if (w.size() >= 2 && w[1] == "button") {
+        Reader rd{w, line, "joystick button"};
+        line.kind = Kind::JoystickButton;
+        if (rd.count(2) && rd.integer(2, line.v[0]) &&
+            rd.within(line.v[0], 0, MAX_JOYSTICK_BUTTONS - 1, "joystick button number"))
+            rd.action(3, false);
+        return line;
+    }
+    Reader rd{w, line, "joystick"};
+    line.kind = Kind::JoystickDeclare;
+    if (rd.count(2) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 0, "joystick axis count") &&
+        rd.integer(2, line.v[1]))
+        rd.within(line.v[1], 0, MAX_JOYSTICK_BUTTONS, "joystick button count");
+    return line;
+}
+
+Line parseTouch(const std::vector<std::string_view>& w) {
+    Line line;
+    Reader rd{w, line, "touch"};
+    line.kind = Kind::Touch;
+    if (rd.count(4) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 0, "touch id") && rd.action(2, true) &&
+        rd.integer(3, line.v[1]))
+        rd.integer(4, line.v[2]);
+    return line;
+}
+
+Line parseTablet(const std::vector<std::string_view>& w) {
+    Line line;
+    if (w.size() >= 2 && w[1] == "motion") {
+        Reader rd{w, line, "tablet motion"};
+        line.kind = Kind::TabletMotion;
+        if (rd.count(2) && rd.integer(2, line.v[0]))
+            rd.integer(3, line.v[1]);
+        return line;
+    }
+    if (w.size() >= 2 && w[1] == "button") {
+        Reader rd{w, line, "tablet button"};
+        line.kind = Kind::TabletButton;
+        if (rd.count(4) && rd.integer(2, line.v[0]) && rd.atLeast(line.v[0], 0, "tablet button number") &&
+            rd.action(3, false) && rd.integer(4, line.v[1]))
+            rd.integer(5, line.v[2]);
+        return line;
+    }
+    return malformed("'tablet' needs an event: motion or button");
+}
+
+}  // namespace
+
+Line parseLine(std::string_view text) {
+    std::vector<std::string_view> w = splitWords(text);
+    if (w.empty())
+        return Line{};
+    std::string_view device = w[0];
+    if (device == "spaceball")
+        return parseSpaceball(w);
+    if (device == "joystick")
+        return parseJoystick(w);
+    if (device == "touch")
+        return parseTouch(w);
+    if (device == "tablet")
+        return parseTablet(w);
+    Line line;
+    if (device == "dial") {
+        Reader rd{w, line, "dial"};
+        line.kind = Kind::Dial;
+        if (rd.count(2) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 0, "dial number"))
+            rd.integer(2, line.v[1]);
+        return line;
+    }
+    if (device == "buttonbox") {
+        Reader rd{w, line, "buttonbox"};
+        line.kind = Kind::ButtonBox;
+        if (rd.count(2) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 0, "buttonbox button number"))
+            rd.action(2, false);
+        return line;
+    }
+    return malformed("unknown device '" + std::string(device) + "'");
+}
+
+const char* deviceName(Kind kind) {
+    switch (kind) {
+    case Kind::SpaceballMotion:
+    case Kind::SpaceballRotate:
+    case Kind::SpaceballButton:
+        return "spaceball";
+    case Kind::JoystickDeclare:
+    case Kind::JoystickAxis:
+    case Kind::JoystickButton:
+        return "joystick";
+    case Kind::Touch:
+        return "touch";
+    case Kind::TabletMotion:
+    case Kind::TabletButton:
+        return "tablet";
+    case Kind::Dial:
+        return "dial";
+    case Kind::ButtonBox:
+        return "buttonbox";
+    case Kind::Blank:
+    case Kind::Malformed:
+        break;
+    }
+    return nullptr;
+}
+
+std::string quoteForMessage(std::string_view text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < QUOTE_LIMIT; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        out += (c < 0x20 && c != '\t') || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    if (text.size() > QUOTE_LIMIT)
+        out += "...";
+    return out;
+}
+
+void LineAssembler::feed(const char* data, size_t size, std::vector<Piece>& out) {
+    for (size_t i = 0; i < size; ++i) {
+        char c = data[i];
+        if (c == '\n') {
+            out.push_back(Piece{std::move(partial_), overflow_});
+            partial_.clear();
+            overflow_ = false;
+        } else if (partial_.size() < limit_) {
+            partial_ += c;
+        } else {
+            overflow_ = true;
+        }
+    }
+}
+
+void LineAssembler::finish(std::vector<Piece>& out) {
+    if (!partial_.empty() || overflow_)
+        out.push_back(Piece{std::move(partial_), overflow_});
+    partial_.clear();
+    overflow_ = false;
+}
+
+}  // namespace qw::vdev

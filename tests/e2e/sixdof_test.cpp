@@ -1,0 +1,251 @@
+// sixdof: the cube's picture as spaceball events arrive through a virtual
+// device stream (a FIFO, written line by line as a person with `echo` would).
+//
+// Geometry of the default window: the vertical field of view is 45 degrees,
+// so at eye depth d one unit spans H / (2 d tan 22.5) pixels of a window H
+// pixels high. The front face (z = 1 of the cube at z = -6) lies at d = 5.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "harness.h"
+
+namespace qw::test {
+namespace {
+
+const double TAN_HALF_FOV = std::tan(M_PI / 8);
+
+bool isRed(Rgb c) { return near(c, Rgb{255, 0, 0}, 40); }
+bool isOtherFace(Rgb c) {
+    // green, blue, yellow, cyan or magenta: any face but the front one
+    return c.g > 128 || c.b > 128;
+}
+
+// Pixels per unit at eye depth d in a window of height h.
+double pixelsPerUnit(int h, double d) { return h / (2 * d * TAN_HALF_FOV); }
+
+class Sixdof : public DesktopTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/sixdof_e2e.XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
+        fifo_ = dir_ + "/spaceball";
+        ASSERT_EQ(0, mkfifo(fifo_.c_str(), 0600));
+
+        program_ = &run("sixdof", {"-vdev", fifo_});
+        auto w = x.waitForWindow("spaceball demo");
+        ASSERT_TRUE(w.has_value()) << "no sixdof window";
+        window_ = *w;
+        ASSERT_TRUE(waitUntil([&] { return grab().countIf(isRed) > 0; })) << "the cube never showed";
+        start_ = grab();
+    }
+    void TearDown() override {
+        unlink(fifo_.c_str());
+        rmdir(dir_.c_str());
+    }
+
+    // Each call is a writer of its own that opens the FIFO, writes and closes.
+    void send(const std::string& lines) {
+        int fd = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+            return fd >= 0 || errno != ENXIO;  // ENXIO: no reader yet
+        }));
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(ssize_t(lines.size()), write(fd, lines.data(), lines.size()));
+        close(fd);
+    }
+
+    Image grab() const { return window_->grab(); }
+
+    // Waits until the picture satisfies `condition`; returns the last grab.
+    Image waitForPicture(const std::function<bool(const Image&)>& condition) {
+        Image img;
+        bool ok = waitUntil([&] {
+            img = grab();
+            return condition(img);
+        });
+        EXPECT_TRUE(ok) << "the picture never reached the expected state";
+        return img;
+    }
+    Image waitForStart() {
+        return waitForPicture([&](const Image& img) { return differingPixels(start_, img) == 0; });
+    }
+    bool changed(const Image& img) const { return differingPixels(start_, img) > 0; }
+
+    std::string dir_, fifo_;
+    Program* program_ = nullptr;
+    std::optional<XWindow> window_;
+    Image start_;
+};
+
+TEST_F(Sixdof, StartsWithTheRedFrontFaceCentred) {
+    auto box = start_.boundingBox(isRed);
+    ASSERT_TRUE(box.has_value());
+    double side = 2 * pixelsPerUnit(start_.height(), 5.0);
+    EXPECT_NEAR(side, box->width, 2.0);
+    EXPECT_NEAR(side, box->height, 2.0);
+    EXPECT_NEAR(start_.width() / 2.0, box->x + box->width / 2.0, 1.5);
+    EXPECT_NEAR(start_.height() / 2.0, box->y + box->height / 2.0, 1.5);
+    // A full square of red, nothing of the other faces, black around it.
+    EXPECT_GE(start_.countIf(isRed), box->width * box->height * 98 / 100);
+    EXPECT_EQ(0, start_.countIf(isOtherFace));
+    EXPECT_EQ((Rgb{0, 0, 0}), start_.at(2, 2));
+}
+
+TEST_F(Sixdof, TranslationMovesTheCubeAlongTheEyeAxes) {
+    const int h = start_.height();
+    auto startBox = *start_.boundingBox(isRed);
+    struct Case {
+        const char* line;
+        double dx, dy;  // expected move of the face's centre in pixels (y down)
+        double depth;   // of the front face afterwards
+    } cases[] = {
+        {"spaceball motion 1000 0 0\n", pixelsPerUnit(h, 5.0), 0, 5.0},
+        {"spaceball motion 0 -500 0\n", 0, 0.5 * pixelsPerUnit(h, 5.0), 5.0},
+        {"spaceball motion 0 0 1000\n", 0, 0, 6.0},  // away from the eye: smaller
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        send(c.line);
+        Image moved = waitForPicture([&](const Image& img) { return changed(img); });
+        auto box = moved.boundingBox(isRed);
+        ASSERT_TRUE(box.has_value());
+        double side = 2 * pixelsPerUnit(h, c.depth);
+        EXPECT_NEAR(side, box->width, 2.0);
+        EXPECT_NEAR(side, box->height, 2.0);
+        EXPECT_NEAR(startBox.x + startBox.width / 2.0 + c.dx, box->x + box->width / 2.0, 1.5);
+        EXPECT_NEAR(startBox.y + startBox.height / 2.0 + c.dy, box->y + box->height / 2.0, 1.5);
+
+        send("spaceball button 2 down\n");  // back to the start for the next case
+        waitForStart();
+    }
+}
+
+TEST_F(Sixdof, RotationTurnsTheCubeAndOnlyAPressResetsIt) {
+    const double cx = start_.width() / 2.0, cy = start_.height() / 2.0;
+    // One radian about the eye's -z: the front face turns clockwise on screen,
+    // so its top-right corner ends up right of the centre, a little below it.
+    send("spaceball rotate 0 0 1000\n");
+    Image turned = waitForPicture([&](const Image& img) { return changed(img); });
+    auto box = turned.boundingBox(isRed);
+    ASSERT_TRUE(box.has_value());
+    double half = pixelsPerUnit(turned.height(), 5.0);
+    double reach = half * std::sqrt(2.0) * std::cos(M_PI / 4 - 1.0);  // corner's horizontal reach
+    EXPECT_NEAR(cx + reach, box->x + box->width, 2.5);
+    EXPECT_EQ(0, turned.countIf(isOtherFace)) << "a turn about the view axis shows no other face";
+    int rightmostY = -1;
+    for (int y = 0; y < turned.height(); ++y)
+        if (isRed(turned.at(box->x + box->width - 1, y)))
+            rightmostY = y;
+    EXPECT_GT(rightmostY, cy) << "turned counter-clockwise instead of clockwise";
+    EXPECT_LT(rightmostY, cy + half);
+
+    // A turn about the eye's y axis brings the side faces into view.
+    send("spaceball rotate 0 700 0\n");
+    Image sides = waitForPicture([&](const Image& img) { return img.countIf(isOtherFace) > 500; });
+
+    // A release changes nothing: the motion that follows it in the stream
+    // shows up on the turned cube, not on a reset one.
+    send("spaceball button 1 up\nspaceball motion 1000 0 0\n");
+    Image moved = waitForPicture([&](const Image& img) { return differingPixels(sides, img) > 0; });
+    EXPECT_GT(moved.countIf(isOtherFace), 500) << "the release reset the cube";
+
+    send("spaceball button 3 down\n");
+    waitForStart();
+
+    // The space bar resets as well.
+    send("spaceball rotate 400 300 200\n");
+    waitForPicture([&](const Image& img) { return changed(img); });
+    ASSERT_TRUE(window_->activate());
+    x.typeKey("space");
+    waitForStart();
+}
+
+TEST_F(Sixdof, BadAndEmptyRotationsAreHarmless) {
+    // A rotation without length has no axis: it must not wreck the
+    // orientation. A malformed line is reported and skipped; later lines
+    // still arrive.
+    send("spaceball rotate 0 0 0\nspaceball rotate 1 x 3\nspaceball motion 1000 0 0\n");
+    Image moved = waitForPicture([&](const Image& img) { return changed(img); });
+    auto box = moved.boundingBox(isRed);
+    ASSERT_TRUE(box.has_value()) << "the cube vanished";
+    double side = 2 * pixelsPerUnit(moved.height(), 5.0);
+    EXPECT_NEAR(side, box->width, 2.0);
+    EXPECT_NEAR(side, box->height, 2.0);
+    EXPECT_EQ(0, moved.countIf(isOtherFace));
+    EXPECT_TRUE(program_->waitForStderr("line 2: 'x' is not an integer"));
+    EXPECT_TRUE(program_->waitForStderr("\"spaceball rotate 1 x 3\""));
+    EXPECT_TRUE(program_->running());
+}
+
+TEST_F(Sixdof, QuitKeysEndWithStatusZero) {
+    for (const char* key : {"Escape", "q", "Q"}) {
+        SCOPED_TRACE(key);
+        Program& p = key == std::string("Escape") ? *program_ : run("sixdof");
+        auto w = x.waitForWindow("spaceball demo");
+        ASSERT_TRUE(w.has_value());
+        ASSERT_TRUE(w->activate());
+        x.typeKey(key);
+        auto status = p.waitForExit();
+        ASSERT_TRUE(status.has_value()) << key << " did not end sixdof";
+        EXPECT_EQ(exitedWith(0), *status);
+        EXPECT_EQ("", p.stdoutText());
+    }
+}
+
+// Streams given at start-up: a file is read from the beginning as soon as the
+// loop runs; a path that cannot be opened is reported, and the program goes on.
+class SixdofStartup : public DesktopTest {
+protected:
+    void TearDown() override {
+        if (!file_.empty())
+            unlink(file_.c_str());
+    }
+    std::string file_;
+};
+
+TEST_F(SixdofStartup, EventsFromAFileArriveWhenTheLoopRuns) {
+    char pattern[] = "/tmp/sixdof_e2e_XXXXXX";
+    int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    file_ = pattern;
+    const std::string lines = "# moved one unit to the right\nspaceball motion 1000 0 0\nspaceball button 1 up";
+    ASSERT_EQ(ssize_t(lines.size()), write(fd, lines.data(), lines.size()));
+    close(fd);
+
+    Program& p = run("sixdof", {"-vdev", file_});
+    auto w = x.waitForWindow("spaceball demo");
+    ASSERT_TRUE(w.has_value());
+    std::optional<Rect> box;
+    const double unit = pixelsPerUnit(w->geometry().height, 5.0);
+    EXPECT_TRUE(waitUntil([&] {
+        Image img = w->grab();
+        box = img.boundingBox(isRed);
+        return box && std::fabs(box->x + box->width / 2.0 - (img.width() / 2.0 + unit)) <= 1.5;
+    })) << "the cube never moved one unit to the right";
+    EXPECT_EQ("", p.stderrText());
+}
+
+TEST_F(SixdofStartup, AMissingStreamIsReportedAndTheCubeStillShows) {
+    Program& p = run("sixdof", {"-vdev", "/nonexistent/spaceball"});
+    EXPECT_TRUE(p.waitForStderr("cannot open virtual device stream /nonexistent/spaceball: No such file or directory"));
+    auto w = x.waitForWindow("spaceball demo");
+    ASSERT_TRUE(w.has_value());
+    EXPECT_TRUE(waitUntil([&] {
+        Image img = w->grab();
+        auto box = img.boundingBox(isRed);
+        return box && std::fabs(box->x + box->width / 2.0 - img.width() / 2.0) <= 1.5;
+    }));
+    EXPECT_TRUE(p.running());
+}
+
+}  // namespace
+}  // namespace qw::test

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <quillwin/quillwin.h>
+
+#include "core/state.h"
+#include "devices/devices.h"
+#include "devices/vdev_parser.h"
+#include "devices/vdev_stream.h"
+
+namespace {
+
+using qw::vdev::Action;
+using qw::vdev::Kind;
+using qw::vdev::Line;
+using qw::vdev::parseLine;
+
+TEST(VdevParser, AcceptsEveryEventOfTheFormat) {
+    struct Case {
+        const char* text;
+        Kind kind;
+        Action action;
+        int v0, v1, v2;
+    } cases[] = {
+        {"spaceball motion 1000 -20 3", Kind::SpaceballMotion, Action::None, 1000, -20, 3},
+        {"spaceball rotate 0 0 -1000", Kind::SpaceballRotate, Action::None, 0, 0, -1000},
+        {"  spaceball\tmotion  +5 6 7  ", Kind::SpaceballMotion, Action::None, 5, 6, 7},
+        {"spaceball rotate 2147483647 -2147483648 0", Kind::SpaceballRotate, Action::None, 2147483647, -2147483647 - 1, 0},
+        {"spaceball button 1 down", Kind::SpaceballButton, Action::Down, 1, 0, 0},
+        {"spaceball button 9 up # the last one", Kind::SpaceballButton, Action::Up, 9, 0, 0},
+        {"spaceball motion 1 2 3\r", Kind::SpaceballMotion, Action::None, 1, 2, 3},
+        {"spaceball motion 1 2 3# comment glued on", Kind::SpaceballMotion, Action::None, 1, 2, 3},
+        {"joystick 6 32", Kind::JoystickDeclare, Action::None, 6, 32, 0},
+        {"joystick axis 0 -1000", Kind::JoystickAxis, Action::None, 0, -1000, 0},
+        {"joystick button 31 down", Kind::JoystickButton, Action::Down, 31, 0, 0},
+        {"touch 3 move 120 -4", Kind::Touch, Action::Move, 3, 120, -4},
+        {"tablet motion 10 20", Kind::TabletMotion, Action::None, 10, 20, 0},
+        {"tablet button 2 up 30 40", Kind::TabletButton, Action::Up, 2, 30, 40},
+        {"dial 4 -90", Kind::Dial, Action::None, 4, -90, 0},
+        {"buttonbox 7 down", Kind::ButtonBox, Action::Down, 7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Line line = parseLine(c.text);
+        EXPECT_EQ(c.kind, line.kind) << line.error;
+        EXPECT_EQ(c.action, line.action);
+        EXPECT_EQ(c.v0, line.v[0]);
+        EXPECT_EQ(c.v1, line.v[1]);
+        EXPECT_EQ(c.v2, line.v[2]);
+        EXPECT_TRUE(line.error.empty());
+    }
+}
+
+TEST(VdevParser, BlankAndCommentLinesCarryNothing) {
+    for (const char* text : {"", "   \t ", "# spaceball motion 1 2 3", "   # note", "\r"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Kind::Blank, parseLine(text).kind);
+    }
+}
+
+TEST(VdevParser, RejectsMalformedLinesWithAReason) {
+    struct Case {
+        const char* text;
+        const char* reason;  // a part of the message that says what is wrong
+    } cases[] = {
+        {"spaceball motion 1 2", "takes 3 values, got 2"},
+        {"spaceball motion 1 2 3 4", "takes 3 values, got 4"},
+        {"spaceball rotate 1 x 3", "'x' is not an integer"},
+        {"spaceball motion 1.5 2 3", "'1.5' is not an integer"},
+        {"spaceball motion 2147483648 0 0", "'2147483648' is not an integer"},
+        {"spaceball motion ++1 0 0", "'++1' is not an integer"},
+        {"spaceball motion +-1 0 0", "'+-1' is not an integer"},
+        {"spaceball motion + 0 0", "'+' is not an integer"},
+        {"spaceball button 0 down", "spaceball button number must be 1 or more, got 0"},
+        {"spaceball button 1 pressed", "expected down or up, got 'pressed'"},
+        {"spaceball button 1", "takes 2 values, got 1"},
+        {"spaceball spin 1 2 3", "unknown spaceball event 'spin'"},
+        {"spaceball", "needs an event"},
+        {"Spaceball motion 1 2 3", "unknown device 'Spaceball'"},
+        {"mouse 1 2", "unknown device 'mouse'"},
+        {"joystick axis 0 1001", "joystick axis value must be within -1000..1000, got 1001"},
+        {"joystick button 32 down", "joystick button number must be within 0..31"},
+        {"joystick 2", "'joystick' takes 2 values, got 1"},
+        {"touch 1 hover 3 4", "expected down, move or up, got 'hover'"},
+        {"tablet", "'tablet' needs an event"},
+        {"buttonbox 1 move", "expected down or up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Line line = parseLine(c.text);
+        EXPECT_EQ(Kind::Malformed, line.kind);
+        EXPECT_NE(std::string::npos, line.error.find(c.reason)) << "error was: " << line.error;
+    }
+}
+
+TEST(VdevParser, SaysWhichDeviceALineIsFor) {
+    EXPECT_STREQ("spaceball", qw::vdev::deviceName(Kind::SpaceballButton));
+    EXPECT_STREQ("joystick", qw::vdev::deviceName(Kind::JoystickAxis));
+    EXPECT_STREQ("touch", qw::vdev::deviceName(Kind::Touch));
+    EXPECT_STREQ("tablet", qw::vdev::deviceName(Kind::TabletButton));
+    EXPECT_STREQ("dial", qw::vdev::deviceName(Kind::Dial));
+    EXPECT_STREQ("buttonbox", qw::vdev::deviceName(Kind::ButtonBox));
+    EXPECT_EQ(nullptr, qw::vdev::deviceName(Kind::Malformed));
+}
+
+TEST(VdevParser, QuotesLinesSafely) {
+    EXPECT_EQ("spaceball motion 1 2 3", qw::vdev::quoteForMessage("spaceball motion 1 2 3\r"));
+    EXPECT_EQ("a?b?c%d", qw::vdev::quoteForMessage(std::string("a\x1b" "b\0c%d", 7)));
+    std::string longText(200, 'x');
+    EXPECT_EQ(std::string(80, 'x') + "...", qw::vdev::quoteForMessage(longText));
+}
+
+std::vector<std::string> texts(const std::vector<qw::vdev::LineAssembler::Piece>& pieces) {
+    std::vector<std::string> out;
+    for (auto& p : pieces)
+        out.push_back(p.text + (p.tooLong ? " [too long]" : ""));
+    return out;
+}
+
+TEST(VdevLineAssembler, JoinsLinesSplitAcrossReads) {
+    qw::vdev::LineAssembler assembler;
+    std::vector<qw::vdev::LineAssembler::Piece> pieces;
+    auto feed = [&](const std::string& data) { assembler.feed(data.data(), data.size(), pieces); };
+    feed("spaceball mo");
+    EXPECT_TRUE(pieces.empty());
+    feed("tion 1 2 3\n\nspaceball");
+    EXPECT_EQ((std::vector<std::string>{"spaceball motion 1 2 3", ""}), texts(pieces));
+    pieces.clear();
+    feed(" button 1 up");
+    assembler.finish(pieces);  // the last line needs no line end
+    EXPECT_EQ((std::vector<std::string>{"spaceball button 1 up"}), texts(pieces));
+    pieces.clear();
+    assembler.finish(pieces);
+    EXPECT_TRUE(pieces.empty());
+}
+
+TEST(VdevLineAssembler, CutsOverlongLinesAndResumesAfterThem) {
+    qw::vdev::LineAssembler assembler(8);
+    std::vector<qw::vdev::LineAssembler::Piece> pieces;
+    std::string data = std::string(20, 'a') + "\nshort\n" + std::string(9, 'b');
+    assembler.feed(data.data(), data.size(), pieces);
+    assembler.finish(pieces);
+    EXPECT_EQ((std::vector<std::string>{"aaaaaaaa [too long]", "short", "bbbbbbbb [too long]"}), texts(pieces));
+}
+
+// The stream on real files and FIFOs.
+class VdevStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vdev_stream_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        stream_.close();
+        std::remove((dir_ + "/events").c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string path() const { return dir_ + "/events"; }
+
+    static void writeAll(int fd, const std::string& text) {
+        ASSERT_EQ(ssize_t(text.size()), write(fd, text.data(), text.size()));
+    }
+    // What a writer that opens the FIFO, writes and goes away leaves behind.
+    void writeAndClose(const std::string& text) {
+        int fd = open(path().c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        writeAll(fd, text);
+        close(fd);
+    }
+    bool readable(int timeoutMs) {
+        pollfd p{stream_.fd(), POLLIN, 0};
+        return poll(&p, 1, timeoutMs) > 0;
+    }
+    std::vector<std::string> readLines(qw::vdev::Stream::Status expected) {
+        std::vector<qw::vdev::NumberedLine> lines;
+        std::string error;
+        EXPECT_EQ(expected, stream_.read(lines, 1 << 20, error)) << error;
+        std::vector<std::string> out;
+        for (auto& l : lines)
+            out.push_back(std::to_string(l.number) + ":" + l.text);
+        return out;
+    }
+
+    std::string dir_;
+    qw::vdev::Stream stream_;
+};
+
+TEST_F(VdevStream, FifoOutlivesItsWritersWithoutSpinning) {
+    ASSERT_EQ(0, mkfifo(path().c_str(), 0600));
+    std::string error;
+    ASSERT_TRUE(stream_.open(path(), error)) << error;
+    EXPECT_FALSE(readable(0));  // no writer yet: nothing to read, no hang-up either
+
+    writeAndClose("spaceball motion 1 2 3\nspaceball rot");
+    ASSERT_TRUE(readable(2000));
+    EXPECT_EQ((std::vector<std::string>{"1:spaceball motion 1 2 3"}), readLines(qw::vdev::Stream::Status::Open));
+    // The writer has gone: poll() must not keep reporting the FIFO.
+    EXPECT_FALSE(readable(0));
+
+    writeAndClose("ate 0 0 1\n");
+    ASSERT_TRUE(readable(2000));
+    EXPECT_EQ((std::vector<std::string>{"2:spaceball rotate 0 0 1"}), readLines(qw::vdev::Stream::Status::Open));
+    EXPECT_TRUE(stream_.isOpen());
+}
+
+TEST_F(VdevStream, RegularFileEndsAtItsEnd) {
+    FILE* f = std::fopen(path().c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("# start\nspaceball button 1 down\nspaceball button 1 up", f);
+    std::fclose(f);
+    std::string error;
+    ASSERT_TRUE(stream_.open(path(), error)) << error;
+    EXPECT_EQ((std::vector<std::string>{"1:# start", "2:spaceball button 1 down", "3:spaceball button 1 up"}),
+              readLines(qw::vdev::Stream::Status::Ended));
+}
+
+TEST_F(VdevStream, ReportsWhyAPathCannotBeOpened) {
+    std::string error;
+    EXPECT_FALSE(stream_.open(path(), error));
+    EXPECT_EQ("No such file or directory", error);
+    EXPECT_FALSE(stream_.open(dir_, error));
+    EXPECT_EQ("is a directory", error);
+    EXPECT_FALSE(stream_.isOpen());
+}
+
+// What glutDeviceGet learns from a stream given at start-up.
+std::vector<std::string> g_warnings;
+
+void recordWarning(const char* format, va_list args) {
+    char text[512];
+    vsnprintf(text, sizeof text, format, args);
+    g_warnings.push_back(text);
+}
+
+class VdevDevices : public VdevStream {
+protected:
+    void SetUp() override {
+        VdevStream::SetUp();
+        g_warnings.clear();
+        qw::state().warningFunc = recordWarning;
+    }
+    void TearDown() override {
+        qw::devicesShutdown();
+        qw::state().warningFunc = nullptr;
+        VdevStream::TearDown();
+    }
+    static int query(int what) {
+        int answer = -1;
+        EXPECT_TRUE(qw::deviceQuery(what, answer));
+        return answer;
+    }
+};
+
+TEST_F(VdevDevices, AStreamBringsAVirtualSpaceball) {
+    EXPECT_EQ(0, query(GLUT_HAS_SPACEBALL));  // nothing opened yet
+    FILE* f = std::fopen(path().c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("spaceball button 40 down\nspaceball button 3 up\n", f);  // read at start-up
+    std::fclose(f);
+
+    qw::devicesInit(path());
+    EXPECT_EQ(1, query(GLUT_HAS_SPACEBALL));
+    EXPECT_EQ(40, query(GLUT_NUM_SPACEBALL_BUTTONS));
+    int unrelated = 0;
+    EXPECT_FALSE(qw::deviceQuery(GLUT_HAS_KEYBOARD, unrelated));
+    EXPECT_TRUE(g_warnings.empty());
+
+    qw::devicesShutdown();
+    EXPECT_EQ(0, query(GLUT_HAS_SPACEBALL));
+    EXPECT_EQ(0, query(GLUT_NUM_SPACEBALL_BUTTONS));
+}
+
+TEST_F(VdevDevices, AnUnopenablePathIsReportedAndAddsNoDevice) {
+    qw::devicesInit("");
+    int withoutStream = query(GLUT_HAS_SPACEBALL);  // a real device, if a daemon runs here
+    qw::devicesShutdown();
+
+    qw::devicesInit(path());
+    EXPECT_EQ(withoutStream, query(GLUT_HAS_SPACEBALL));
+    ASSERT_EQ(1u, g_warnings.size());
+    EXPECT_EQ("cannot open virtual device stream " + path() + ": No such file or directory", g_warnings[0]);
+}
+
+}  // namespace
