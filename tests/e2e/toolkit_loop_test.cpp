@@ -33,8 +33,8 @@ TEST_F(ToolkitLoop, NewWindowIsReshapedOnceBeforeItsFirstDisplayAtTheRequestedPl
     EXPECT_EQ(g.y, 30);
     EXPECT_EQ(g.width, 200);
     EXPECT_EQ(g.height, 150);
-    // The window shows what the display callback drew.
-    EXPECT_EQ(window().grab().dominant(Rect{0, 0, 200, 150}), (Rgb{0, 128, 255}));
+    // The window shows what the display callback drew (it prints before drawing).
+    EXPECT_TRUE(waitUntil([&] { return window().grab().dominant(Rect{0, 0, 200, 150}) == Rgb{0, 128, 255}; }));
 }
 
 TEST_F(ToolkitLoop, GeometryOptionOverridesEarlierSettingsAndIsTakenOutOfArgv) {
