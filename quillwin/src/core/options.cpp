@@ -4,25 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include "scan.h"
+
 namespace qw {
-
-namespace {
-
-// Reads an unsigned decimal number at text[pos]; false when none is there.
-bool readNumber(const std::string& text, size_t& pos, int& value) {
-    size_t start = pos;
-    long long v = 0;
-    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-        v = v * 10 + (text[pos] - '0');
-        if (v > INT_MAX)
-            return false;
-        ++pos;
-    }
-    value = int(v);
-    return pos > start;
-}
-
-}  // namespace
 
 bool parseGeometry(const std::string& text, Geometry& out) {
     Geometry g;
@@ -30,12 +14,12 @@ bool parseGeometry(const std::string& text, Geometry& out) {
     if (pos < text.size() && text[pos] == '=')
         ++pos;
     if (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-        if (!readNumber(text, pos, g.width))
+        if (!scanUnsigned(text, pos, g.width, INT_MAX))
             return false;
         if (pos >= text.size() || (text[pos] != 'x' && text[pos] != 'X'))
             return false;
         ++pos;
-        if (!readNumber(text, pos, g.height))
+        if (!scanUnsigned(text, pos, g.height, INT_MAX))
             return false;
         if (g.width <= 0 || g.height <= 0)
             return false;
@@ -54,7 +38,7 @@ bool parseGeometry(const std::string& text, Geometry& out) {
                 negative = text[pos] == '-';
                 ++pos;
             }
-            if (!readNumber(text, pos, v))
+            if (!scanUnsigned(text, pos, v, INT_MAX))
                 return false;
             if (negative)
                 v = -v;
