@@ -24,7 +24,6 @@ extern "C" {
 
 #define QUILLWIN 1
 #define GLUT_API_VERSION 4
-#define GLUT_XLIB_IMPLEMENTATION 13
 
 /* Special keys */
 #define GLUT_KEY_F1 0x0001
