@@ -27,7 +27,8 @@ private:
 TEST_F(ToolkitLoop, NewWindowIsReshapedOnceBeforeItsFirstDisplayAtTheRequestedPlace) {
     Program& p = start({});
     std::string out = p.stdoutText();
-    EXPECT_EQ(out.find("ready 0\nreshape 1 200 150\ndisplay 1 200 150 at 40 30\n"), 0u) << out;
+    EXPECT_NE(out.find("ready 0\nreshape 1 200 150\ndisplay 1 200 150 at 40 30 frame "), std::string::npos) << out;
+    EXPECT_EQ(out.find("reshape 1", out.find("reshape 1") + 1), std::string::npos) << out;
     Rect g = window().geometry();
     EXPECT_EQ(g.x, 40);
     EXPECT_EQ(g.y, 30);
@@ -35,6 +36,25 @@ TEST_F(ToolkitLoop, NewWindowIsReshapedOnceBeforeItsFirstDisplayAtTheRequestedPl
     EXPECT_EQ(g.height, 150);
     // The window shows what the display callback drew (it prints before drawing).
     EXPECT_TRUE(waitUntil([&] { return window().grab().dominant(Rect{0, 0, 200, 150}) == Rgb{0, 128, 255}; }));
+}
+
+TEST_F(ToolkitLoop, BorderAndCaptionSizesAreTheWindowManagersFrameExtents) {
+    Program& p = start({});
+    auto extents = window().frameExtents();
+    ASSERT_TRUE(extents);
+    ASSERT_GT(extents->top, 0);  // openbox draws a title bar
+    std::string sizes = std::to_string(extents->left) + " " + std::to_string(extents->top);
+    // Asked before any window exists, and of the window itself.
+    EXPECT_NE(p.stdoutText().find("frame before " + sizes + "\n"), std::string::npos) << p.stdoutText();
+    EXPECT_NE(p.stdoutText().find("frame " + sizes + "\n"), std::string::npos) << p.stdoutText();
+}
+
+TEST_F(ToolkitLoop, IconicOptionStartsTheWindowIconified) {
+    Program& p = run("loopprobe", {"-iconic"});
+    auto w = x.findWindow("loopprobe 1");
+    ASSERT_TRUE(w) << p.stderrText();
+    EXPECT_TRUE(waitUntil([&] { return w->wmState() == 3; })) << w->wmState();
+    EXPECT_FALSE(w->viewable());
 }
 
 TEST_F(ToolkitLoop, GeometryOptionOverridesEarlierSettingsAndIsTakenOutOfArgv) {

@@ -18,8 +18,9 @@ static void reshape(int w, int h) {
 static void display(void) {
     int id = glutGetWindow();
     if (displays[id & 7]++ == 0)
-        std::printf("display %d %d %d at %d %d\n", id, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
-                    glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y));
+        std::printf("display %d %d %d at %d %d frame %d %d\n", id, glutGet(GLUT_WINDOW_WIDTH),
+                    glutGet(GLUT_WINDOW_HEIGHT), glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y),
+                    glutGet(GLUT_WINDOW_BORDER_WIDTH), glutGet(GLUT_WINDOW_HEADER_HEIGHT));
     glClearColor(0.0f, 0.5f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (makeGlError)
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "continue") == 0)
         action = GLUT_ACTION_CONTINUE_EXECUTION;
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, action);
+    std::printf("frame before %d %d\n", glutGet(GLUT_WINDOW_BORDER_WIDTH), glutGet(GLUT_WINDOW_HEADER_HEIGHT));
     int windows = argc > 2 ? std::atoi(argv[2]) : 1;
     makeGlError = argc > 3 && std::strcmp(argv[3], "glerror") == 0;
     for (int i = 1; i <= windows && i < 8; ++i) {
