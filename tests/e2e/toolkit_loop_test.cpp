@@ -109,6 +109,34 @@ TEST_F(ToolkitLoop, KeysCarryCharactersSpecialCodesAndModifiers) {
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "special 1 104 mods 4")) << p.stdoutSince(mark);
 }
 
+int countLines(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(ToolkitLoop, HeldKeysRepeatWithOneReleaseUnlessRepeatsAreIgnored) {
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "ignoring repeats" : "repeating");
+        Program& p = start({"exit", "1", ignore ? "norepeat" : "-"});
+        ASSERT_TRUE(window().activate());
+        size_t mark = p.stdoutSize();
+        x.keyDown("a");
+        // The server repeats a held key after about 0.7 s; ignored repeats
+        // must stay away for as long as real ones take to arrive.
+        bool repeated = waitUntil([&] { return countLines(p.stdoutSince(mark), "key 1 97 ") >= 3; }, Millis{3000});
+        x.keyUp("a");
+        ASSERT_TRUE(p.waitForStdoutAfter(mark, "keyup 1 97"));
+        EXPECT_EQ(repeated, !ignore) << p.stdoutSince(mark);
+        EXPECT_EQ(countLines(p.stdoutSince(mark), "keyup 1 97"), 1) << p.stdoutSince(mark);
+        if (ignore)
+            EXPECT_EQ(countLines(p.stdoutSince(mark), "key 1 97 "), 1) << p.stdoutSince(mark);
+        p.stop();
+        ASSERT_TRUE(window().waitGone());
+    }
+}
+
 TEST_F(ToolkitLoop, MouseButtonsAndTheWheelReachTheirCallbacks) {
     Program& p = start({});
     size_t mark = p.stdoutSize();
