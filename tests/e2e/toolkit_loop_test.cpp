@@ -2,6 +2,9 @@
 // program, which prints one line per callback.
 #include "harness.h"
 
+// After the harness: Xlib's macros would break GoogleTest.
+#include <X11/Xlib.h>
+
 #include <string>
 
 using namespace qw::test;
@@ -175,6 +178,16 @@ TEST_F(ToolkitLoop, ClosingFromTheWindowManagerFollowsTheCloseAction) {
         EXPECT_EQ(p.stderrText(), "");
         ASSERT_TRUE(window().waitGone());
     }
+}
+
+TEST_F(ToolkitLoop, AWindowDestroyedByAnotherClientCountsAsClosed) {
+    Program& p = start({"return"});
+    XDestroyWindow(x.display(), window().id());
+    XSync(x.display(), False);
+    EXPECT_EQ(p.waitForExit(), exitedWith(0));
+    std::string out = p.stdoutText();
+    EXPECT_NE(out.find("close 1\nloop returned\n"), std::string::npos) << out;
+    EXPECT_EQ(p.stderrText(), "");
 }
 
 TEST_F(ToolkitLoop, ContinueKeepsRunningUntilTheLastWindowCloses) {

@@ -159,6 +159,19 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
         out.push_back(make(EventType::Unmap, w));
         break;
 
+    case DestroyNotify:
+        // Our own destroys forget the window first, so this one came from
+        // another client. A top-level window gone that way is as good as
+        // closed; what is left of it is freed here, never touched again.
+        if (ev.xdestroywindow.window == w.xwin && !w.dead) {
+            bool topLevel = !w.parent;
+            Event e = make(EventType::CloseRequest, w);
+            releaseWindow(w, false);
+            w.dead = true;
+            if (topLevel) out.push_back(e);
+        }
+        break;
+
     case VisibilityNotify: {
         Event e = make(EventType::Visibility, w);
         switch (ev.xvisibility.state) {
