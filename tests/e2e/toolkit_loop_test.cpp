@@ -5,6 +5,11 @@
 // After the harness: Xlib's macros would break GoogleTest.
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 using namespace qw::test;
@@ -205,6 +210,47 @@ TEST_F(ToolkitLoop, ContinueKeepsRunningUntilTheLastWindowCloses) {
     second->closeFromWindowManager();
     EXPECT_EQ(p.waitForExit(), exitedWith(0));
     EXPECT_NE(p.stdoutText().find("close 2\nloop returned\n"), std::string::npos) << p.stdoutText();
+}
+
+TEST_F(ToolkitLoop, DeviceEventsGoToTheFocusWindowElseTheFirstWithThatCallback) {
+    char pattern[] = "/tmp/loopprobe_vdev.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern, fifo = dir + "/dev";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto send = [&](const std::string& line) {
+        int fd = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            return fd >= 0 || errno != ENXIO;  // ENXIO: the program has not opened it yet
+        }));
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, line.data(), line.size()), ssize_t(line.size()));
+        close(fd);
+    };
+    Program& p = start({"-vdev", fifo, "exit", "2"});
+    auto second = x.waitForWindow("loopprobe 2");
+    ASSERT_TRUE(second);
+
+    struct Step {
+        XWindow* focus;
+        const char* line;
+        const char* expected;
+    } steps[] = {
+        {&*second, "spaceball motion 1 2 3\n", "spaceball motion 2 1 2 3"},
+        {&window(), "spaceball motion 4 5 6\n", "spaceball motion 1 4 5 6"},
+        // Window 1 has no button callback: the first window that has one gets it.
+        {&window(), "spaceball button 3 down\n", "spaceball button 2 3 0"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        ASSERT_TRUE(step.focus->activate());
+        size_t mark = p.stdoutSize();
+        send(step.line);
+        EXPECT_TRUE(p.waitForStdoutAfter(mark, step.expected)) << p.stdoutSince(mark);
+    }
+    p.stop();
+    unlink(fifo.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST_F(ToolkitLoop, NoDisplayIsAFatalErrorNamingTheProgram) {

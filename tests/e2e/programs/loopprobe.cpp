@@ -48,6 +48,14 @@ static void wheel(int wheelNumber, int direction, int x, int y) {
     std::printf("wheel %d %d %d\n", glutGetWindow(), wheelNumber, direction);
 }
 
+static void spaceballMotion(int x, int y, int z) {
+    std::printf("spaceball motion %d %d %d %d\n", glutGetWindow(), x, y, z);
+}
+
+static void spaceballButton(int button, int state) {
+    std::printf("spaceball button %d %d %d\n", glutGetWindow(), button, state);
+}
+
 static void closed(void) { std::printf("close %d\n", glutGetWindow()); }
 
 static void timer(int value) {
@@ -81,6 +89,9 @@ int main(int argc, char** argv) {
         glutMouseFunc(mouse);
         glutMouseWheelFunc(wheel);
         glutCloseFunc(closed);
+        glutSpaceballMotionFunc(spaceballMotion);
+        if (i == 2)
+            glutSpaceballButtonFunc(spaceballButton);  // only the second window
         glutInitWindowPosition(40 + 260 * i, 30);
     }
     glutSetWindow(1);
