@@ -22,15 +22,27 @@ namespace {
 int trapDepth = 0;
 int trappedError = 0;
 
+void reportXError(Display* dpy, const XErrorEvent& e) {
+    char text[256] = "";
+    XGetErrorText(dpy, e.error_code, text, sizeof text);
+    qw::warning("X error: %s (request %d.%d, resource 0x%lx)", text, e.request_code, e.minor_code, e.resourceid);
+}
+
 int onXError(Display* dpy, XErrorEvent* e) {
     if (trapDepth > 0) {
         if (trappedError == 0) trappedError = e->error_code;
         return 0;
     }
-    char text[256] = "";
-    XGetErrorText(dpy, e->error_code, text, sizeof text);
-    qw::warning("X error: %s (request %d.%d, resource 0x%lx)", text, e->request_code,
-                e->minor_code, e->resourceid);
+    // Another client may destroy one of our windows while requests for it
+    // are on their way. Whether that is what happened is known only once
+    // its DestroyNotify, read before this error, has been handled, so such
+    // errors wait for the end of the current event drain.
+    X11Backend* b = instance();
+    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && b && b->findWindow(e->resourceid)) {
+        b->deferError(*e);
+        return 0;
+    }
+    reportXError(dpy, *e);
     return 0;
 }
 
@@ -45,6 +57,16 @@ int onXError(Display* dpy, XErrorEvent* e) {
 }
 
 }  // namespace
+
+void X11Backend::deferError(const XErrorEvent& e) { deferredErrors_.push_back(e); }
+
+void X11Backend::reportDeferredErrors() {
+    std::vector<XErrorEvent> errors;
+    errors.swap(deferredErrors_);
+    for (const XErrorEvent& e : errors)
+        if (findWindow(e.resourceid))  // still ours and alive: a real fault
+            reportXError(dpy_, e);
+}
 
 ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy), saved_(trappedError) {
     if (dpy_) XSync(dpy_, False);  // errors from earlier requests are not ours

@@ -148,6 +148,11 @@ public:
     ::Window xwindow(NativeWindow* w) const { return w ? w->xwin : 0; }
     // The toolkit window owning an X window, or null.
     NativeWindow* findWindow(::Window xwin) const;
+    // BadWindow / BadDrawable errors naming one of our windows wait until the
+    // end of the event drain: if the window's DestroyNotify from another
+    // client came with them, they are expected and dropped.
+    void deferError(const XErrorEvent& e);
+    void reportDeferredErrors();
     // Server time of the last event seen (for grabs), CurrentTime if none.
     Time lastEventTime() const { return lastTime_; }
     // Every X event is offered here first; returning true consumes it (the
@@ -212,6 +217,7 @@ private:
     int screen_ = 0;
     ::Window root_ = 0;
     std::map<::Window, NativeWindow*> windows_;  // live X windows
+    std::vector<XErrorEvent> deferredErrors_;    // see deferError
     std::vector<NativeWindow*> records_;          // every record not yet destroyed by the core
     NativeWindow* current_ = nullptr;
     GLXContext shareContext_ = nullptr;   // any living context of the share group

@@ -51,6 +51,7 @@ void X11Backend::pendingEvents(std::vector<Event>& out) {
         XNextEvent(dpy_, &ev);
         translate(ev, out);
     }
+    reportDeferredErrors();
 }
 
 void X11Backend::emitConfigure(NativeWindow& w, int x, int y, int width, int height, std::vector<Event>& out) {
