@@ -2,6 +2,8 @@
 // program sees; it only reports what the server said, per window.
 #include "x11_backend.h"
 
+#include <cstring>
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
@@ -105,6 +107,15 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
     }
 
     if (foreign_ && foreign_(ev, out)) return;
+
+    if (ev.type == KeymapNotify) {
+        // Sent right after FocusIn (and EnterNotify): the keys held at that
+        // point of the event stream. Keys already held when focus arrives
+        // repeat, they do not start; keys pressed after it are fresh.
+        std::memcpy(keysDown_, ev.xkeymap.key_vector, sizeof keysDown_);
+        pendingRepeatPress_ = false;
+        return;
+    }
 
     if (ev.type == MappingNotify) {
         XRefreshKeyboardMapping(&ev.xmapping);
@@ -233,14 +244,10 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
         if (f.detail == NotifyPointer || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone ||
             f.detail == NotifyInferior)
             break;
-        if (ev.type == kFocusIn) {
-            // Keys already held when focus arrives repeat, they do not start.
-            char keys[32];
-            XQueryKeymap(dpy_, keys);
-            for (int i = 0; i < 32; ++i) keysDown_[i] = static_cast<unsigned char>(keys[i]);
-        } else {
-            for (unsigned char& b : keysDown_) b = 0;
-        }
+        // The key state that goes with a new focus comes in the KeymapNotify
+        // that follows; querying the keyboard now would see presses that are
+        // still queued behind this event.
+        for (unsigned char& b : keysDown_) b = 0;
         pendingRepeatPress_ = false;
         out.push_back(make(ev.type == kFocusIn ? EventType::FocusIn : EventType::FocusOut, w));
         break;

@@ -30,7 +30,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
-                            FocusChangeMask | VisibilityChangeMask | PropertyChangeMask;
+                            FocusChangeMask | KeymapStateMask | VisibilityChangeMask | PropertyChangeMask;
 
 bool isAscii(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
