@@ -138,8 +138,9 @@ TEST_F(ToolkitLoop, HeldKeysRepeatWithOneReleaseUnlessRepeatsAreIgnored) {
         ASSERT_TRUE(p.waitForStdoutAfter(mark, "keyup 1 97"));
         EXPECT_EQ(repeated, !ignore) << p.stdoutSince(mark);
         EXPECT_EQ(countLines(p.stdoutSince(mark), "keyup 1 97"), 1) << p.stdoutSince(mark);
-        if (ignore)
+        if (ignore) {
             EXPECT_EQ(countLines(p.stdoutSince(mark), "key 1 97 "), 1) << p.stdoutSince(mark);
+        }
         p.stop();
         ASSERT_TRUE(window().waitGone());
     }

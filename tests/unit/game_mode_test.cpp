@@ -7,7 +7,7 @@ namespace {
 struct Case {
     const char* text;
     bool ok;
-    int width, height, bpp, hz;
+    int width = 0, height = 0, bpp = 0, hz = 0;
 };
 
 TEST(GameModeString, ReadsEachOptionalPart) {

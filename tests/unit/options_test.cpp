@@ -15,9 +15,9 @@ namespace {
 struct GeometryCase {
     const char* text;
     bool ok;
-    bool hasSize, hasPosition;
-    int width, height, x, y;
-    bool xFromRight, yFromBottom;
+    bool hasSize = false, hasPosition = false;
+    int width = 0, height = 0, x = 0, y = 0;
+    bool xFromRight = false, yFromBottom = false;
 };
 
 const GeometryCase kGeometryCases[] = {
