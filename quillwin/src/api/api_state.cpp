@@ -12,10 +12,6 @@ using namespace qw;
 
 namespace {
 
-// Decoration sizes used before the window manager has told us anything.
-constexpr int kDefaultBorder = 4;
-constexpr int kDefaultCaption = 20;
-
 int windowQuery(GLenum query) {
     Window* w = currentWindow();
     if (!w) {
@@ -117,7 +113,7 @@ QW_API int glutGet(GLenum query) {
             FrameExtents f = backend().frameExtents(nullptr);
             return query == GLUT_WINDOW_BORDER_WIDTH ? f.left : f.top;
         }
-        return query == GLUT_WINDOW_BORDER_WIDTH ? kDefaultBorder : kDefaultCaption;
+        return query == GLUT_WINDOW_BORDER_WIDTH ? kGuessedFrameExtents.left : kGuessedFrameExtents.top;
     }
     if (!requireInit("glutGet"))
         return -1;

@@ -63,6 +63,10 @@ struct FrameExtents {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// Decoration sizes assumed while nothing better is known (before glutInit,
+// or before any window manager has said).
+constexpr FrameExtents kGuessedFrameExtents{4, 4, 24, 4};
+
 class Backend {
 public:
     virtual ~Backend() = default;

@@ -239,7 +239,7 @@ private:
     int savedRepeatMode_ = -1;            // AutoRepeatModeOn/Off at open
     bool repeatChanged_ = false;
 
-    FrameExtents defaultExtents_{4, 4, 24, 4};
+    FrameExtents defaultExtents_ = kGuessedFrameExtents;
     bool defaultExtentsKnown_ = false;
     bool defaultExtentsProbed_ = false;
 
