@@ -93,6 +93,11 @@ TEST(VdevParser, RejectsMalformedLinesWithAReason) {
         {"touch 1 hover 3 4", "expected down, move or up, got 'hover'"},
         {"tablet", "'tablet' needs an event"},
         {"buttonbox 1 move", "expected down or up"},
+        // Dial, button-box and tablet button numbers start at 1.
+        {"dial 0 5", "dial number must be 1 or more, got 0"},
+        {"buttonbox 0 down", "buttonbox button number must be 1 or more, got 0"},
+        {"tablet button 0 down 1 2", "tablet button number must be 1 or more, got 0"},
+        {"touch -1 down 1 2", "touch id must be 0 or more, got -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -278,6 +283,27 @@ TEST_F(VdevDevices, AStreamBringsAVirtualSpaceball) {
     qw::devicesShutdown();
     EXPECT_EQ(0, query(GLUT_HAS_SPACEBALL));
     EXPECT_EQ(0, query(GLUT_NUM_SPACEBALL_BUTTONS));
+}
+
+TEST_F(VdevDevices, AStreamStandsInForTabletDialsAndButtonBoxCountingTheirHighestNumbers) {
+    const int queries[] = {GLUT_HAS_TABLET, GLUT_HAS_DIAL_AND_BUTTON_BOX, GLUT_NUM_TABLET_BUTTONS, GLUT_NUM_DIALS,
+                           GLUT_NUM_BUTTON_BOX_BUTTONS};
+    for (int q : queries)
+        EXPECT_EQ(0, query(q)) << std::hex << q;  // no stream yet
+    FILE* f = std::fopen(path().c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    // Malformed lines (number 0, a bad value) count for nothing.
+    std::fputs("dial 3 90\ndial 8 x\ndial 2 1\nbuttonbox 5 down\nbuttonbox 0 up\n"
+               "tablet button 4 down 10 20\ntablet button 1 up 0 0\ntablet motion 99 99\n",
+               f);
+    std::fclose(f);
+    qw::devicesInit(path());
+    const int expected[] = {1, 1, 4, 3, 5};
+    for (size_t i = 0; i < std::size(queries); ++i)
+        EXPECT_EQ(expected[i], query(queries[i])) << std::hex << queries[i];
+    qw::devicesShutdown();
+    for (int q : queries)
+        EXPECT_EQ(0, query(q)) << std::hex << q;
 }
 
 TEST_F(VdevDevices, AnUnopenablePathIsReportedAndAddsNoDevice) {

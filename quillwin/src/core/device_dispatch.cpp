@@ -4,31 +4,33 @@
 
 namespace qw {
 
-// Each call copies the callback first: the callback may re-register itself
-// or destroy its window while running.
+namespace {
 
-void deliverSpaceballMotion(int x, int y, int z) {
-    deliverToFocusOrFirst([](Window& w) { return bool(w.cb.spaceballMotion); },
+// Sends one device event to the callback in `field` of the window chosen by
+// deliverToFocusOrFirst. The callback is copied first: it may re-register
+// itself or destroy its window while running.
+template <class Cb, class... A>
+void deliverDeviceEvent(Cb WindowCallbacks::*field, A... args) {
+    deliverToFocusOrFirst([field](Window& w) { return bool(w.cb.*field); },
                           [&](Window& w) {
-                              auto cb = w.cb.spaceballMotion;
-                              cb(x, y, z);
+                              Cb cb = w.cb.*field;
+                              cb(args...);
                           });
 }
 
-void deliverSpaceballRotate(int x, int y, int z) {
-    deliverToFocusOrFirst([](Window& w) { return bool(w.cb.spaceballRotate); },
-                          [&](Window& w) {
-                              auto cb = w.cb.spaceballRotate;
-                              cb(x, y, z);
-                          });
-}
+}  // namespace
 
+void deliverSpaceballMotion(int x, int y, int z) { deliverDeviceEvent(&WindowCallbacks::spaceballMotion, x, y, z); }
+void deliverSpaceballRotate(int x, int y, int z) { deliverDeviceEvent(&WindowCallbacks::spaceballRotate, x, y, z); }
 void deliverSpaceballButton(int button, int glutState) {
-    deliverToFocusOrFirst([](Window& w) { return bool(w.cb.spaceballButton); },
-                          [&](Window& w) {
-                              auto cb = w.cb.spaceballButton;
-                              cb(button, glutState);
-                          });
+    deliverDeviceEvent(&WindowCallbacks::spaceballButton, button, glutState);
 }
+
+void deliverTabletMotion(int x, int y) { deliverDeviceEvent(&WindowCallbacks::tabletMotion, x, y); }
+void deliverTabletButton(int button, int glutState, int x, int y) {
+    deliverDeviceEvent(&WindowCallbacks::tabletButton, button, glutState, x, y);
+}
+void deliverDial(int dial, int value) { deliverDeviceEvent(&WindowCallbacks::dials, dial, value); }
+void deliverButtonBox(int button, int glutState) { deliverDeviceEvent(&WindowCallbacks::buttonBox, button, glutState); }
 
 }  // namespace qw

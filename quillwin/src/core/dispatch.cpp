@@ -6,6 +6,7 @@
 
 #include "menu.h"
 #include "report.h"
+#include "touch_dispatch.h"
 #include "windows.h"
 
 namespace qw {
@@ -203,6 +204,11 @@ void dispatchOne(const Event& e) {
         break;
     case EventType::CloseRequest:
         closeRequested(w->id);
+        break;
+    case EventType::TouchDown:
+    case EventType::TouchMove:
+    case EventType::TouchUp:
+        deliverTouch(*w, e);
         break;
     default:
         break;

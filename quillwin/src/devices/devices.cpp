@@ -14,6 +14,7 @@
 #include "spaceball_spnav.h"
 #include "vdev_parser.h"
 #include "vdev_stream.h"
+#include "vdev_touch.h"
 
 namespace qw {
 
@@ -41,8 +42,15 @@ int g_hook = 0;
 unsigned g_generation = 0;
 std::deque<PendingLine> g_pending;
 std::set<std::string> g_unsupportedReported;
+// Set once a stream has opened: it then stands in for a spaceball, a
+// tablet, dials and a button box for the rest of the run.
 bool g_virtualSpaceball = false;
 int g_virtualSpaceballButtons = 0;
+// Highest numbers seen in the stream (lines at glutInit count).
+int g_virtualDials = 0;
+int g_virtualButtonBoxButtons = 0;
+int g_virtualTabletButtons = 0;
+vdev::TouchContacts g_touches;
 
 void closeStream() {
     if (g_stream.isOpen()) {
@@ -52,6 +60,20 @@ void closeStream() {
     ++g_generation;
 }
 
+void countDeviceNumbers(const vdev::Line& line) {
+    int* highest = nullptr;
+    switch (line.kind) {
+    case vdev::Kind::SpaceballButton: highest = &g_virtualSpaceballButtons; break;
+    case vdev::Kind::Dial: highest = &g_virtualDials; break;
+    case vdev::Kind::ButtonBox: highest = &g_virtualButtonBoxButtons; break;
+    case vdev::Kind::TabletButton: highest = &g_virtualTabletButtons; break;
+    default: return;
+    }
+    *highest = std::max(*highest, line.v[0]);
+}
+
+int glutState(vdev::Action action) { return action == vdev::Action::Down ? GLUT_DOWN : GLUT_UP; }
+
 void enqueue(std::vector<vdev::NumberedLine>& lines) {
     for (auto& line : lines) {
         PendingLine p;
@@ -60,11 +82,15 @@ void enqueue(std::vector<vdev::NumberedLine>& lines) {
         if (!line.tooLong)
             p.parsed = vdev::parseLine(line.text);
         p.text = std::move(line.text);
-        if (p.parsed.kind == vdev::Kind::SpaceballButton)
-            g_virtualSpaceballButtons = std::max(g_virtualSpaceballButtons, p.parsed.v[0]);
+        countDeviceNumbers(p.parsed);
         g_pending.push_back(std::move(p));
     }
     lines.clear();
+}
+
+void warnSkipped(const PendingLine& p, const std::string& reason) {
+    warning("virtual device stream %s, line %d: %s, skipped: \"%s\"", g_path.c_str(), p.number, reason.c_str(),
+            vdev::quoteForMessage(p.text).c_str());
 }
 
 void deliver(const PendingLine& p) {
@@ -78,8 +104,7 @@ void deliver(const PendingLine& p) {
     case vdev::Kind::Blank:
         return;
     case vdev::Kind::Malformed:
-        warning("virtual device stream %s, line %d: %s, skipped: \"%s\"", g_path.c_str(), p.number,
-                line.error.c_str(), vdev::quoteForMessage(p.text).c_str());
+        warnSkipped(p, line.error);
         return;
     case vdev::Kind::SpaceballMotion:
         deliverSpaceballMotion(line.v[0], line.v[1], line.v[2]);
@@ -88,7 +113,23 @@ void deliver(const PendingLine& p) {
         deliverSpaceballRotate(line.v[0], line.v[1], line.v[2]);
         return;
     case vdev::Kind::SpaceballButton:
-        deliverSpaceballButton(line.v[0], line.action == vdev::Action::Down ? GLUT_DOWN : GLUT_UP);
+        deliverSpaceballButton(line.v[0], glutState(line.action));
+        return;
+    case vdev::Kind::TabletMotion:
+        deliverTabletMotion(line.v[0], line.v[1]);
+        return;
+    case vdev::Kind::TabletButton:
+        deliverTabletButton(line.v[0], glutState(line.action), line.v[1], line.v[2]);
+        return;
+    case vdev::Kind::Dial:
+        deliverDial(line.v[0], line.v[1]);
+        return;
+    case vdev::Kind::ButtonBox:
+        deliverButtonBox(line.v[0], glutState(line.action));
+        return;
+    case vdev::Kind::Touch:
+        if (std::string reason = g_touches.apply(line); !reason.empty())
+            warnSkipped(p, reason);
         return;
     default:
         break;
@@ -173,6 +214,8 @@ void devicesShutdown() {
     g_path.clear();
     g_virtualSpaceball = false;
     g_virtualSpaceballButtons = 0;
+    g_virtualDials = g_virtualButtonBoxButtons = g_virtualTabletButtons = 0;
+    g_touches.clear();
 }
 
 bool deviceQuery(int query, int& answer) {
@@ -186,6 +229,20 @@ bool deviceQuery(int query, int& answer) {
             answer = spnavButtonCount();
         if (g_virtualSpaceball)
             answer = std::max({answer, g_virtualSpaceballButtons, MIN_VIRTUAL_SPACEBALL_BUTTONS});
+        return true;
+    // No real tablet, dials or button box is read; the stream stands in for them.
+    case GLUT_HAS_TABLET:
+    case GLUT_HAS_DIAL_AND_BUTTON_BOX:
+        answer = g_virtualSpaceball ? 1 : 0;
+        return true;
+    case GLUT_NUM_TABLET_BUTTONS:
+        answer = g_virtualTabletButtons;
+        return true;
+    case GLUT_NUM_DIALS:
+        answer = g_virtualDials;
+        return true;
+    case GLUT_NUM_BUTTON_BOX_BUTTONS:
+        answer = g_virtualButtonBoxButtons;
         return true;
     default:
         return false;

@@ -176,7 +176,7 @@ Line parseTablet(const std::vector<std::string_view>& w) {
     if (w.size() >= 2 && w[1] == "button") {
         Reader rd{w, line, "tablet button"};
         line.kind = Kind::TabletButton;
-        if (rd.count(4) && rd.integer(2, line.v[0]) && rd.atLeast(line.v[0], 0, "tablet button number") &&
+        if (rd.count(4) && rd.integer(2, line.v[0]) && rd.atLeast(line.v[0], 1, "tablet button number") &&
             rd.action(3, false) && rd.integer(4, line.v[1]))
             rd.integer(5, line.v[2]);
         return line;
@@ -203,14 +203,14 @@ Line parseLine(std::string_view text) {
     if (device == "dial") {
         Reader rd{w, line, "dial"};
         line.kind = Kind::Dial;
-        if (rd.count(2) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 0, "dial number"))
+        if (rd.count(2) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 1, "dial number"))
             rd.integer(2, line.v[1]);
         return line;
     }
     if (device == "buttonbox") {
         Reader rd{w, line, "buttonbox"};
         line.kind = Kind::ButtonBox;
-        if (rd.count(2) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 0, "buttonbox button number"))
+        if (rd.count(2) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 1, "buttonbox button number"))
             rd.action(2, false);
         return line;
     }

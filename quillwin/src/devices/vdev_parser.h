@@ -6,9 +6,10 @@
 //   joystick AXES BUTTONS         declares a joystick
 //   joystick axis N VALUE         (N from 0, VALUE -1000..1000)
 //   joystick button N down|up     (N from 0)
-//   touch ID down|move|up X Y     tablet motion X Y
-//   tablet button N down|up X Y   dial N VALUE
-//   buttonbox N down|up
+//   touch ID down|move|up X Y     (ID from 0, X Y on the screen)
+//   tablet motion X Y             tablet button N down|up X Y (N from 1)
+//   dial N VALUE                  (N from 1)
+//   buttonbox N down|up           (N from 1)
 //
 // Parsing is pure: no state, no I/O, so it can be tested on its own.
 #pragma once
@@ -31,9 +32,9 @@ enum class Kind {
     JoystickButton,   // v[0] = button from 0; action
     Touch,            // v[0] = contact id; action; v[1], v[2] = screen x, y
     TabletMotion,     // v[0], v[1] = x, y
-    TabletButton,     // v[0] = button; action; v[1], v[2] = x, y
-    Dial,             // v[0] = dial, v[1] = value
-    ButtonBox,        // v[0] = button; action
+    TabletButton,     // v[0] = button from 1; action; v[1], v[2] = x, y
+    Dial,             // v[0] = dial from 1, v[1] = value
+    ButtonBox,        // v[0] = button from 1; action
 };
 
 enum class Action { None, Down, Up, Move };

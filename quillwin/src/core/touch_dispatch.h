@@ -1,0 +1,27 @@
+// Touch contacts on their way to the multi-touch callbacks. Touches from the
+// window system arrive as TouchDown/Move/Up events already numbered; virtual
+// devices report screen positions, and the toolkit finds their window here.
+#pragma once
+
+#include "event.h"
+#include "state.h"
+
+namespace qw {
+
+// A window takes touches once it has a multi-button or multi-motion callback.
+bool wantsTouch(const Window& w);
+
+// Down: multi-button (id, x, y, 0, GLUT_DOWN); move: multi-motion; up:
+// multi-button with GLUT_UP. w is made current for the call.
+void deliverTouch(Window& w, const Event& e);
+
+// The deepest visible window under the screen position that takes touches,
+// else its nearest ancestor that does; 0 when there is none. Uses only the
+// positions the toolkit already knows (no server round trip).
+int touchWindowAt(int rootX, int rootY);
+
+// Delivers a touch given in screen coordinates to window `window`, in its
+// coordinates. False when that window no longer exists.
+bool deliverTouchAtRoot(int window, EventType type, int id, int rootX, int rootY);
+
+}  // namespace qw
