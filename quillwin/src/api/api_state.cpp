@@ -4,6 +4,7 @@
 #include <quillwin/quillwin.h>
 
 #include "api/api_checks.h"
+#include "core/joystick_poll.h"
 #include "core/main_loop.h"
 #include "core/menu.h"
 #include "devices/devices.h"
@@ -128,6 +129,9 @@ QW_API int glutGet(GLenum query) {
     }
     if (isWindowQuery(query))
         return windowQuery(query);
+    // The joystick queries collide with none of glutGet's own.
+    if (query >= GLUT_HAS_JOYSTICK && query <= GLUT_JOYSTICK_POLL_RATE)
+        return glutDeviceGet(query);
     warning("glutGet: unknown query 0x%x", query);
     return -1;
 }
@@ -152,10 +156,6 @@ QW_API int glutDeviceGet(GLenum query) {
     case GLUT_NUM_BUTTON_BOX_BUTTONS:
     case GLUT_NUM_DIALS:
     case GLUT_NUM_TABLET_BUTTONS:
-    case GLUT_HAS_JOYSTICK:
-    case GLUT_OWNS_JOYSTICK:
-    case GLUT_JOYSTICK_BUTTONS:
-    case GLUT_JOYSTICK_AXES:
         return 0;
     case GLUT_JOYSTICK_POLL_RATE: {
         Window* w = currentWindow();
@@ -237,9 +237,9 @@ QW_API void glutSetKeyRepeat(int repeatMode) {
 }
 
 QW_API void glutForceJoystickFunc(void) {
-    // Joystick state reaches the callback on its poll interval; with no
-    // joystick present there is nothing to force.
-    requireWindow("glutForceJoystickFunc");
+    // With no joystick present there is no reading to give.
+    if (Window* w = requireWindow("glutForceJoystickFunc"))
+        forceJoystickReading(*w);
 }
 
 QW_API void glutSetColor(int index, GLfloat red, GLfloat green, GLfloat blue) {

@@ -12,6 +12,7 @@
 #include <quillwin/quillwin.h>
 
 #include "dispatch.h"
+#include "joystick_poll.h"
 #include "poll_sources.h"
 #include "state.h"
 #include "timers.h"
@@ -80,11 +81,8 @@ int sleepBudget() {
     if (haveBackend() && backend().hasBufferedEvents())
         return 0;
     int64_t budget = msUntilNextTimer();
-    for (auto& [id, w] : s.windows)
-        if (w->cb.joystick && w->cb.joystickPollMs > 0) {
-            int64_t untilPoll = std::max<int64_t>(0, w->cb.joystickNextPoll - elapsedMs());
-            budget = budget < 0 ? untilPoll : std::min(budget, untilPoll);
-        }
+    if (int64_t untilPoll = msUntilJoystickPoll(); untilPoll >= 0)
+        budget = budget < 0 ? untilPoll : std::min(budget, untilPoll);
     if (budget > 1000000)
         budget = 1000000;
     return int(budget);
@@ -129,6 +127,9 @@ void loopIteration() {
         if (!s.initialised)
             return;
     }
+    pollJoysticks();
+    if (!s.initialised)
+        return;
     fireDueTimers();
     if (!s.initialised)
         return;

@@ -40,6 +40,7 @@ struct WindowCallbacks {
     Callback<unsigned int, int, int, int> joystick;
     int joystickPollMs = 0;
     int64_t joystickNextPoll = 0;
+    unsigned joystickLatched = 0;  // buttons pressed since this window's last reading
     Callback<int, int> multiEntry;
     Callback<int, int, int, int, int> multiButton;
     Callback<int, int, int> multiMotion;

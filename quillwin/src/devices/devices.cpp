@@ -11,6 +11,7 @@
 #include "core/device_dispatch.h"
 #include "core/poll_sources.h"
 #include "core/report.h"
+#include "joystick_devices.h"
 #include "spaceball_spnav.h"
 #include "vdev_parser.h"
 #include "vdev_stream.h"
@@ -83,6 +84,8 @@ void enqueue(std::vector<vdev::NumberedLine>& lines) {
             p.parsed = vdev::parseLine(line.text);
         p.text = std::move(line.text);
         countDeviceNumbers(p.parsed);
+        if (p.parsed.kind == vdev::Kind::JoystickDeclare)
+            noteJoystickDeclarationAhead(p.parsed);
         g_pending.push_back(std::move(p));
     }
     lines.clear();
@@ -106,6 +109,14 @@ void deliver(const PendingLine& p) {
     case vdev::Kind::Malformed:
         warnSkipped(p, line.error);
         return;
+    case vdev::Kind::JoystickDeclare:
+    case vdev::Kind::JoystickAxis:
+    case vdev::Kind::JoystickButton: {
+        std::string problem;
+        if (!applyJoystickLine(line, problem))
+            warnSkipped(p, problem);
+        return;
+    }
     case vdev::Kind::SpaceballMotion:
         deliverSpaceballMotion(line.v[0], line.v[1], line.v[2]);
         return;
@@ -198,12 +209,14 @@ void openStream(const std::string& path) {
 
 void devicesInit(const std::string& vdevPath) {
     spnavOpen();
+    joystickOpen();
     if (!vdevPath.empty())
         openStream(vdevPath);
 }
 
 void devicesShutdown() {
     spnavClose();
+    joystickClose();
     closeStream();
     if (g_hook) {
         removeLoopHook(g_hook);
@@ -245,7 +258,7 @@ bool deviceQuery(int query, int& answer) {
         answer = g_virtualButtonBoxButtons;
         return true;
     default:
-        return false;
+        return joystickQuery(query, answer);
     }
 }
 

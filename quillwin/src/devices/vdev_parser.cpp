@@ -10,6 +10,7 @@ namespace {
 
 constexpr int JOYSTICK_AXIS_LIMIT = 1000;
 constexpr int MAX_JOYSTICK_BUTTONS = 32;  // the joystick callback reports a 32-bit mask
+constexpr int MAX_JOYSTICK_AXES = 64;
 constexpr size_t QUOTE_LIMIT = 80;
 
 std::vector<std::string_view> splitWords(std::string_view text) {
@@ -148,8 +149,8 @@ Line parseJoystick(const std::vector<std::string_view>& w) {
     }
     Reader rd{w, line, "joystick"};
     line.kind = Kind::JoystickDeclare;
-    if (rd.count(2) && rd.integer(1, line.v[0]) && rd.atLeast(line.v[0], 0, "joystick axis count") &&
-        rd.integer(2, line.v[1]))
+    if (rd.count(2) && rd.integer(1, line.v[0]) &&
+        rd.within(line.v[0], 0, MAX_JOYSTICK_AXES, "joystick axis count") && rd.integer(2, line.v[1]))
         rd.within(line.v[1], 0, MAX_JOYSTICK_BUTTONS, "joystick button count");
     return line;
 }
