@@ -73,6 +73,10 @@
 //   bool writePng(path);
 //   int differingPixels(const Image&, const Image&, int tolerance = 0);
 //
+// VdevFifo (vdev_fifo.h): a -vdev FIFO in a temporary folder, removed at the end
+//   VdevFifo dev; run("prog", {"-vdev", dev.path()}); dev.send("touch 0 down 10 10\n");
+//   (each send opens, writes everything, closes; waits for the reader first)
+//
 // Failure artifacts (artifacts.h): a failing test leaves in <build>/test-artifacts/
 //   <Suite>.<Test>.png (latest XWindow::grab), .screen.png (whole screen at
 //   teardown), .<program>.stdout.txt / .stderr.txt, .xserver-log.txt; and the
@@ -84,6 +88,7 @@
 #include "image.h"
 #include "process.h"
 #include "program.h"
+#include "vdev_fifo.h"
 #include "wait.h"
 #include "xserver.h"
 #include "xwindow.h"

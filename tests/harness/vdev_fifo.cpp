@@ -1,0 +1,62 @@
+#include "vdev_fifo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "wait.h"
+
+namespace qw::test {
+
+VdevFifo::VdevFifo() {
+  char pattern[] = "/tmp/qw_vdev.XXXXXX";
+  if (!mkdtemp(pattern)) {
+    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    return;
+  }
+  dir_ = pattern;
+  path_ = dir_ + "/events";
+  if (mkfifo(path_.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path_ << ": " << std::strerror(errno);
+}
+
+VdevFifo::~VdevFifo() {
+  if (!path_.empty()) unlink(path_.c_str());
+  if (!dir_.empty()) rmdir(dir_.c_str());
+}
+
+bool VdevFifo::send(const std::string& text) {
+  int fd = -1;
+  bool opened = waitUntil([&] {
+    fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0 || errno != ENXIO;  // ENXIO: the program has not opened it yet
+  });
+  if (!opened || fd < 0) {
+    ADD_FAILURE() << "cannot open " << path_ << " for writing: " << std::strerror(errno);
+    return false;
+  }
+  // A FIFO takes at most its buffer per write without a reader draining it;
+  // keep writing what is left until it is all in.
+  size_t done = 0;
+  bool ok = waitUntil([&] {
+    while (done < text.size()) {
+      ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n < 0) return errno != EAGAIN;
+      done += size_t(n);
+    }
+    return true;
+  });
+  close(fd);
+  if (!ok || done != text.size()) {
+    ADD_FAILURE() << "wrote " << done << " of " << text.size() << " bytes to " << path_;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qw::test

@@ -1,0 +1,26 @@
+#pragma once
+// A virtual device stream for a program under test: a FIFO in a private
+// temporary folder. Each send() is a writer of its own that opens the FIFO,
+// writes and closes, as a person with `echo` would.
+
+#include <string>
+
+namespace qw::test {
+
+class VdevFifo {
+ public:
+  VdevFifo();   // fails the current test when the FIFO cannot be made
+  ~VdevFifo();  // removes the FIFO and its folder
+  VdevFifo(const VdevFifo&) = delete;
+  VdevFifo& operator=(const VdevFifo&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Waits (with the default timeout) for the program to open the FIFO, then
+  // writes all of text in one write; false, with a test failure, otherwise.
+  bool send(const std::string& text);
+
+ private:
+  std::string dir_, path_;
+};
+
+}  // namespace qw::test
