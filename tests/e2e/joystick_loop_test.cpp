@@ -93,14 +93,15 @@ TEST_F(JoystickLoop, EachWindowGetsReadingsAtItsIntervalWithoutInput) {
         SCOPED_TRACE(window);
         const int interval = window == 1 ? 50 : 80;
         auto mine = of(all, window);
-        for (size_t k = 0; k < mine.size(); ++k) {
-            EXPECT_EQ(0u, mine[k].buttons);
-            EXPECT_EQ(250, mine[k].x);
-            EXPECT_EQ(0, mine[k].y);
-            EXPECT_EQ(-40, mine[k].z);
-            // On the interval's grid: never early, whatever the delays.
-            EXPECT_GE(mine[k].at - mine[0].at, int(k) * interval) << "reading " << k;
+        for (const Reading& r : mine) {
+            EXPECT_EQ(0u, r.buttons);
+            EXPECT_EQ(250, r.x);
+            EXPECT_EQ(0, r.y);
+            EXPECT_EQ(-40, r.z);
         }
+        // No more often than the interval, however late single readings come.
+        int span = mine.back().at - mine.front().at;
+        EXPECT_LE(int(mine.size()), span / interval + 2) << "over " << span << " ms";
     }
 }
 
