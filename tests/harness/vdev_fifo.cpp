@@ -26,6 +26,7 @@ VdevFifo::VdevFifo() {
 }
 
 VdevFifo::~VdevFifo() {
+  if (holdFd_ >= 0) close(holdFd_);
   if (!path_.empty()) unlink(path_.c_str());
   if (!dir_.empty()) rmdir(dir_.c_str());
 }
@@ -54,6 +55,16 @@ bool VdevFifo::send(const std::string& text) {
   close(fd);
   if (!ok || done != text.size()) {
     ADD_FAILURE() << "wrote " << done << " of " << text.size() << " bytes to " << path_;
+    return false;
+  }
+  return true;
+}
+
+bool VdevFifo::preload(const std::string& text) {
+  // Opened for reading and writing, a FIFO needs no reader to take data.
+  if (holdFd_ < 0) holdFd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (holdFd_ < 0 || write(holdFd_, text.data(), text.size()) != ssize_t(text.size())) {
+    ADD_FAILURE() << "cannot preload " << path_ << ": " << std::strerror(errno);
     return false;
   }
   return true;

@@ -18,9 +18,13 @@ class VdevFifo {
   // Waits (with the default timeout) for the program to open the FIFO, then
   // writes all of text in one write; false, with a test failure, otherwise.
   bool send(const std::string& text);
+  // Puts text in the FIFO before any program has opened it (lines a program
+  // should find at start-up), holding an end open so that it stays there.
+  bool preload(const std::string& text);
 
  private:
   std::string dir_, path_;
+  int holdFd_ = -1;
 };
 
 }  // namespace qw::test

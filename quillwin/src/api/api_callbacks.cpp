@@ -3,20 +3,29 @@
 
 #include "api/api_checks.h"
 #include "core/timers.h"
+#include "core/touch_dispatch.h"
 
 using namespace qw;
 
 // Each window callback comes in two registrations that store into the same
-// slot of the current window: Func(fn) and FuncUcall(fn, data).
-#define QW_WINDOW_CALLBACK(Func, field)                                                   \
+// slot of the current window: Func(fn) and FuncUcall(fn, data). `then`
+// runs on the window after the change.
+#define QW_WINDOW_CALLBACK_THEN(Func, field, then)                                       \
     QW_API void Func(decltype(WindowCallbacks::field.plain) fn) {                           \
-        if (Window* w = requireWindow(#Func))                                              \
+        if (Window* w = requireWindow(#Func)) {                                            \
             w->cb.field.setPlain(fn);                                                      \
+            then(*w);                                                                      \
+        }                                                                                  \
     }                                                                                      \
     QW_API void Func##Ucall(decltype(WindowCallbacks::field.ucall) fn, void* data) {       \
-        if (Window* w = requireWindow(#Func "Ucall"))                                      \
+        if (Window* w = requireWindow(#Func "Ucall")) {                                    \
             w->cb.field.setUcall(fn, data);                                                \
+            then(*w);                                                                      \
+        }                                                                                  \
     }
+
+static void nothingMore(Window&) {}
+#define QW_WINDOW_CALLBACK(Func, field) QW_WINDOW_CALLBACK_THEN(Func, field, nothingMore)
 
 extern "C" {
 
@@ -42,8 +51,9 @@ QW_WINDOW_CALLBACK(glutDialsFunc, dials)
 QW_WINDOW_CALLBACK(glutTabletMotionFunc, tabletMotion)
 QW_WINDOW_CALLBACK(glutTabletButtonFunc, tabletButton)
 QW_WINDOW_CALLBACK(glutMultiEntryFunc, multiEntry)
-QW_WINDOW_CALLBACK(glutMultiButtonFunc, multiButton)
-QW_WINDOW_CALLBACK(glutMultiMotionFunc, multiMotion)
+// Whether a window takes touches depends on these two.
+QW_WINDOW_CALLBACK_THEN(glutMultiButtonFunc, multiButton, updateTouchSelection)
+QW_WINDOW_CALLBACK_THEN(glutMultiMotionFunc, multiMotion, updateTouchSelection)
 QW_WINDOW_CALLBACK(glutMultiPassiveFunc, multiPassive)
 
 QW_API void glutDisplayFunc(void (*callback)(void)) {

@@ -101,6 +101,9 @@ public:
     virtual void setFullScreen(NativeWindow* window, bool on) = 0;
     virtual void setCursor(NativeWindow* window, int glutCursor) = 0;
     virtual void warpPointer(NativeWindow* window, int x, int y) = 0;
+    // Touches for the window (on) or none (off); nothing where the window
+    // system has no touch input.
+    virtual void selectTouch(NativeWindow* window, bool on) = 0;
 
     // Window facts.
     virtual FramebufferInfo framebufferInfo(NativeWindow* window) = 0;

@@ -40,6 +40,11 @@ Window* deepestAt(Window& w, int64_t x, int64_t y) {
 
 bool wantsTouch(const Window& w) { return w.cb.multiButton || w.cb.multiMotion; }
 
+void updateTouchSelection(Window& w) {
+    if (haveBackend() && w.native)
+        backend().selectTouch(w.native, wantsTouch(w));
+}
+
 void deliverTouch(Window& w, const Event& e) {
     if (e.type == EventType::TouchMove) {
         if (auto cb = w.cb.multiMotion) {

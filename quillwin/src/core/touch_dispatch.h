@@ -11,6 +11,10 @@ namespace qw {
 // A window takes touches once it has a multi-button or multi-motion callback.
 bool wantsTouch(const Window& w);
 
+// Asks the backend for touches on w exactly while it takes them; call after
+// its multi-button or multi-motion callback changed.
+void updateTouchSelection(Window& w);
+
 // Down: multi-button (id, x, y, 0, GLUT_DOWN); move: multi-motion; up:
 // multi-button with GLUT_UP. w is made current for the call.
 void deliverTouch(Window& w, const Event& e);

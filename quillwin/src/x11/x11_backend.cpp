@@ -12,6 +12,7 @@
 
 #include "core/report.h"
 #include "x11_internal.h"
+#include "x11_touch.h"
 #include "quillwin/quillwin.h"
 
 namespace qw::x11 {
@@ -134,6 +135,9 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
 
     refreshModifierMasks();
     refreshWmSupported();
+    // Without XInput 2.2 there is no touch, and nothing to say about it.
+    touch_ = std::make_unique<XInputTouch>(*this);
+    if (!touch_->open()) touch_.reset();
     return true;
 }
 
@@ -142,6 +146,7 @@ void X11Backend::close() {
     // Destroying a window releases its descendants' X and GL resources too;
     // their records go as well since nothing will ask for them after close.
     while (!records_.empty()) destroyWindow(records_.front());
+    touch_.reset();
     if (repeatChanged_ && savedRepeatMode_ >= 0) {
         XKeyboardControl kc;
         kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ private:
 
 using ForeignEventHandler = std::function<bool(XEvent&, std::vector<qw::Event>&)>;
 
+class XInputTouch;  // x11_touch.h
+
 class X11Backend final : public qw::Backend {
 public:
     X11Backend();
@@ -127,6 +130,7 @@ public:
     void setFullScreen(NativeWindow* window, bool on) override;
     void setCursor(NativeWindow* window, int glutCursor) override;
     void warpPointer(NativeWindow* window, int x, int y) override;
+    void selectTouch(NativeWindow* window, bool on) override;  // x11_touch.cpp
 
     FramebufferInfo framebufferInfo(NativeWindow* window) override;
     FrameExtents frameExtents(NativeWindow* window) override;
@@ -245,6 +249,8 @@ private:
 
     GLXFBConfig popupConfig_ = nullptr;
     bool popupConfigChosen_ = false;
+
+    std::unique_ptr<XInputTouch> touch_;  // null without XInput 2.2
 };
 
 // The backend instance when it is the X11 one (it always is here), else null.

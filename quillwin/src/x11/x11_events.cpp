@@ -10,6 +10,7 @@
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
 #include "x11_keys.h"
+#include "x11_touch.h"
 
 namespace qw::x11 {
 
@@ -94,6 +95,14 @@ void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, s
 }
 
 void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
+    if (ev.type == GenericEvent && touch_) {
+        XEvent core;
+        switch (touch_->handle(ev, core, out)) {
+        case XInputTouch::Result::Consumed: return;
+        case XInputTouch::Result::AsCore: translate(core, out); return;
+        case XInputTouch::Result::NotOurs: break;
+        }
+    }
     switch (ev.type) {
     case KeyPress:
     case KeyRelease: lastTime_ = ev.xkey.time; break;

@@ -23,6 +23,7 @@
 #include "core/report.h"
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
+#include "x11_touch.h"
 
 namespace qw::x11 {
 
@@ -267,6 +268,7 @@ void X11Backend::releaseWindow(NativeWindow& w, bool destroyX) {
     contextOrder_.erase(std::remove(contextOrder_.begin(), contextOrder_.end(), &w), contextOrder_.end());
     rememberSharedContext();
     if (w.xwin) {
+        if (touch_) touch_->windowGone(w.xwin, w.id);
         windows_.erase(w.xwin);
         if (destroyX) XDestroyWindow(dpy_, w.xwin);
         w.xwin = 0;

@@ -1,0 +1,207 @@
+#include "x11_touch.h"
+
+#include <cmath>
+#include <limits>
+
+#include <X11/extensions/XInput2.h>
+
+#include "x11_internal.h"
+
+namespace qw::x11 {
+
+namespace {
+
+// Server coordinates are fixed-point values with a fraction; a bad one must
+// not become undefined behaviour.
+int toPixel(double v) {
+    if (!std::isfinite(v)) return 0;
+    v = std::floor(v);
+    if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return int(v);
+}
+
+uint64_t touchKey(const TouchRecord& r) { return (uint64_t(uint32_t(r.sourceid)) << 32) | r.touchid; }
+
+unsigned bitsOf(const XIButtonState& b) {
+    unsigned bits = 0;
+    for (int i = 0; i < b.mask_len && i < int(sizeof bits); ++i) bits |= unsigned(b.mask[i]) << (8 * i);
+    return bits;
+}
+
+}  // namespace
+
+std::optional<Event> translateTouch(const TouchRecord& r, int windowId, ContactNumbers& numbers) {
+    Event e;
+    e.x = toPixel(r.x);
+    e.y = toPixel(r.y);
+    switch (r.evtype) {
+    case XI_TouchBegin: {
+        if (windowId == 0) return std::nullopt;
+        const Contact* c = numbers.begin(touchKey(r), windowId);
+        if (!c) return std::nullopt;
+        e.type = EventType::TouchDown;
+        e.window = c->window;
+        e.id = c->number;
+        return e;
+    }
+    case XI_TouchUpdate: {
+        const Contact* c = numbers.find(touchKey(r));
+        if (!c) return std::nullopt;
+        e.type = EventType::TouchMove;
+        e.window = c->window;
+        e.id = c->number;
+        return e;
+    }
+    case XI_TouchEnd: {
+        std::optional<Contact> c = numbers.end(touchKey(r));
+        if (!c) return std::nullopt;
+        e.type = EventType::TouchUp;
+        e.window = c->window;
+        e.id = c->number;
+        return e;
+    }
+    default: return std::nullopt;
+    }
+}
+
+bool pointerAsCore(const PointerRecord& r, XEvent& core) {
+    if (r.flags & XIPointerEmulated) return false;
+    // Core state: modifiers, then Button1Mask.. for buttons 1 to 5.
+    unsigned state = r.modifiers & 0xFF;
+    for (unsigned b = 1; b <= 5; ++b)
+        if (r.buttonsDown & (1u << b)) state |= Button1Mask << (b - 1);
+    core = XEvent{};
+    switch (r.evtype) {
+    case XI_ButtonPress:
+    case XI_ButtonRelease: {
+        XButtonEvent& b = core.xbutton;
+        b.type = r.evtype == XI_ButtonPress ? ButtonPress : ButtonRelease;
+        b.window = r.window;
+        b.root = r.root;
+        b.subwindow = r.child;
+        b.time = r.time;
+        b.x = toPixel(r.x);
+        b.y = toPixel(r.y);
+        b.x_root = toPixel(r.rootX);
+        b.y_root = toPixel(r.rootY);
+        b.state = state;
+        b.button = r.button;
+        b.same_screen = True;
+        return true;
+    }
+    case XI_Motion: {
+        XMotionEvent& m = core.xmotion;
+        m.type = MotionNotify;
+        m.window = r.window;
+        m.root = r.root;
+        m.subwindow = r.child;
+        m.time = r.time;
+        m.x = toPixel(r.x);
+        m.y = toPixel(r.y);
+        m.x_root = toPixel(r.rootX);
+        m.y_root = toPixel(r.rootY);
+        m.state = state;
+        m.is_hint = NotifyNormal;
+        m.same_screen = True;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool XInputTouch::open() {
+    Display* dpy = backend_.display();
+    int event = 0, error = 0;
+    if (!XQueryExtension(dpy, "XInputExtension", &opcode_, &event, &error)) {
+        opcode_ = -1;
+        return false;
+    }
+    int major = 2, minor = 2;
+    ErrorTrap trap(dpy);
+    Status status = XIQueryVersion(dpy, &major, &minor);
+    if (trap.finish() != 0 || status != Success || major < 2 || (major == 2 && minor < 2)) {
+        opcode_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void XInputTouch::select(::Window window, bool on) {
+    if (opcode_ < 0 || !window || selected_.count(window) == size_t(on)) return;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on) {
+        XISetMask(bits, XI_TouchBegin);
+        XISetMask(bits, XI_TouchUpdate);
+        XISetMask(bits, XI_TouchEnd);
+        XISetMask(bits, XI_ButtonPress);
+        XISetMask(bits, XI_ButtonRelease);
+        XISetMask(bits, XI_Motion);
+    }
+    XIEventMask mask;
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = sizeof bits;
+    mask.mask = bits;
+    // Another client may hold the touch selection of this window; the
+    // window then simply gets no touches.
+    ErrorTrap trap(backend_.display());
+    XISelectEvents(backend_.display(), window, &mask, 1);
+    bool failed = trap.finish() != 0;
+    if (on && !failed)
+        selected_.insert(window);
+    else
+        selected_.erase(window);
+}
+
+void XInputTouch::windowGone(::Window window, int windowId) {
+    selected_.erase(window);
+    numbers_.forgetWindow(windowId);
+}
+
+XInputTouch::Result XInputTouch::handle(XEvent& ev, XEvent& core, std::vector<Event>& out) {
+    if (opcode_ < 0 || ev.xcookie.type != GenericEvent || ev.xcookie.extension != opcode_) return Result::NotOurs;
+    Display* dpy = backend_.display();
+    if (!XGetEventData(dpy, &ev.xcookie)) return Result::Consumed;
+    Result result = Result::Consumed;
+    int evtype = ev.xcookie.evtype;
+    // Only the device events selected above are read as XIDeviceEvent.
+    if (evtype == XI_TouchBegin || evtype == XI_TouchUpdate || evtype == XI_TouchEnd) {
+        const auto* d = static_cast<const XIDeviceEvent*>(ev.xcookie.data);
+        NativeWindow* w = backend_.findWindow(d->event);
+        TouchRecord r{evtype, d->sourceid, uint32_t(d->detail), d->event_x, d->event_y};
+        if (auto e = translateTouch(r, w ? w->id : 0, numbers_)) out.push_back(*e);
+    } else if (evtype == XI_ButtonPress || evtype == XI_ButtonRelease || evtype == XI_Motion) {
+        const auto* d = static_cast<const XIDeviceEvent*>(ev.xcookie.data);
+        PointerRecord r;
+        r.evtype = evtype;
+        r.flags = d->flags;
+        r.button = unsigned(d->detail);
+        r.buttonsDown = bitsOf(d->buttons);
+        r.modifiers = unsigned(d->mods.effective);
+        r.root = d->root;
+        r.window = d->event;
+        r.child = d->child;
+        r.rootX = d->root_x;
+        r.rootY = d->root_y;
+        r.x = d->event_x;
+        r.y = d->event_y;
+        r.time = d->time;
+        if (pointerAsCore(r, core)) {
+            core.xany.display = dpy;
+            core.xany.serial = ev.xcookie.serial;
+            result = Result::AsCore;
+        }
+    }
+    XFreeEventData(dpy, &ev.xcookie);
+    return result;
+}
+
+}  // namespace qw::x11
+
+namespace qw::x11 {
+
+void X11Backend::selectTouch(NativeWindow* w, bool on) {
+    if (touch_ && w && w->xwin && !w->dead) touch_->select(w->xwin, on);
+}
+
+}  // namespace qw::x11
