@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,6 @@ int g_hook = 0;
 // it ran has shut the devices down under it.
 unsigned g_generation = 0;
 std::deque<PendingLine> g_pending;
-std::set<std::string> g_unsupportedReported;
 // Set once a stream has opened: it then stands in for a spaceball, a
 // tablet, dials and a button box for the rest of the run.
 bool g_virtualSpaceball = false;
@@ -142,15 +140,7 @@ void deliver(const PendingLine& p) {
         if (std::string reason = g_touches.apply(line); !reason.empty())
             warnSkipped(p, reason);
         return;
-    default:
-        break;
     }
-    // Devices that the stream can describe but the toolkit does not yet feed
-    // from it: say so once per device, not once per line.
-    std::string device = vdev::deviceName(line.kind);
-    if (g_unsupportedReported.insert(device).second)
-        warning("virtual device stream %s, line %d: %s events are not supported; such lines are skipped",
-                g_path.c_str(), p.number, device.c_str());
 }
 
 void deliverPending() {
@@ -223,7 +213,6 @@ void devicesShutdown() {
         g_hook = 0;
     }
     g_pending.clear();
-    g_unsupportedReported.clear();
     g_path.clear();
     g_virtualSpaceball = false;
     g_virtualSpaceballButtons = 0;
