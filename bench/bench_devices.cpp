@@ -5,12 +5,17 @@
 //           through -vdev and no input, for 10 s from the first reading:
 //           readings per second (the interval allows 40) and the CPU time the
 //           process used meanwhile.
+// touch:    "touch 0 down 100 100", 200,000 "touch 0 move X Y" lines inside the
+//           window and "touch 0 up 100 100", written to a -vdev FIFO once the
+//           window shows, into a window with multi-touch callbacks: lines per
+//           second from the down reaching the program to the up reaching it.
 //
 // Each part runs in a child process of its own, with its own glutInit.
 // Needs DISPLAY (./quill bench provides a private one).
 #include <quillwin/quillwin.h>
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -103,6 +108,90 @@ static int benchJoystick(void)
     return 0;
 }
 
+// ---- touch ------------------------------------------------------------------
+
+#define TOUCH_MOVES 200000
+
+static char touch_fifo[64];
+static int touch_writer_started = 0;
+static long touch_moves = 0;
+static double touch_start = 0;
+
+// The writer: a process of its own, so the toolkit reads while it writes.
+static void writeTouchLines(void)
+{
+    FILE *out = fopen(touch_fifo, "w");
+    if (!out)
+        _exit(1);
+    fprintf(out, "touch 0 down 100 100\n");
+    for (long i = 0; i < TOUCH_MOVES; ++i)
+        fprintf(out, "touch 0 move %ld %ld\n", 100 + i % 200, 100 + (i / 200) % 200);
+    fprintf(out, "touch 0 up 100 100\n");
+    _exit(fclose(out) == 0 ? 0 : 1);
+}
+
+static void touchDisplay(void)
+{
+    display();
+    // Lines sent before the window shows would find no window under them.
+    if (!touch_writer_started) {
+        touch_writer_started = 1;
+        fflush(stdout);
+        if (fork() == 0)
+            writeTouchLines();
+    }
+}
+
+static void touchMotion(int id, int x, int y)
+{
+    ++touch_moves;
+}
+
+static void touchButton(int id, int x, int y, int button, int state)
+{
+    if (state == GLUT_DOWN) {
+        touch_start = nowSeconds();
+        return;
+    }
+    double seconds = nowSeconds() - touch_start;
+    printf("touch: vdev lines per second = %.0f\n", (touch_moves + 2) / seconds);
+    if (touch_moves != TOUCH_MOVES)
+        fprintf(stderr, "bench_devices: %ld of %d moves arrived\n", touch_moves, TOUCH_MOVES);
+    fflush(stdout);
+    glutLeaveMainLoop();
+}
+
+static int benchTouch(void)
+{
+    snprintf(touch_fifo, sizeof touch_fifo, "/tmp/bench_touch.%d", (int)getpid());
+    if (mkfifo(touch_fifo, 0600) != 0) {
+        fprintf(stderr, "bench_devices: cannot make a FIFO\n");
+        return 1;
+    }
+    char name[] = "bench_devices", option[] = "-vdev";
+    char *argv[] = {name, option, touch_fifo, NULL};
+    int argc = 3;
+    glutInitWindowPosition(50, 50);
+    glutInitWindowSize(400, 400);
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
+    glutCreateWindow("bench_devices touch");
+    glutDisplayFunc(touchDisplay);
+    glutMultiMotionFunc(touchMotion);
+    glutMultiButtonFunc(touchButton);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+    glutMainLoop();
+    unlink(touch_fifo);
+    int status = 0;
+    while (wait(&status) > 0) {
+    }
+    if (touch_moves == 0) {
+        fprintf(stderr, "bench_devices: no touch reached the window\n");
+        return 1;
+    }
+    return 0;
+}
+
 // ---- driver -----------------------------------------------------------------
 
 static int inChild(int (*part)(void))
@@ -127,5 +216,6 @@ int main(void)
     }
     int failed = 0;
     failed |= inChild(benchJoystick);
+    failed |= inChild(benchTouch);
     return failed;
 }
