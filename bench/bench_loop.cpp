@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench_clock.h"
 #include "rand15.h"
 
 #define WIN_W 500
@@ -46,13 +47,6 @@
 // A child reads its turns on this descriptor ('g' start a slice, 'q' quit)
 // and answers each slice with one line "displays seconds" on standard output.
 #define CONTROL_FD 3
-
-static double nowSeconds(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 // ---- the GL work both loops do -------------------------------------------
 
@@ -247,13 +241,6 @@ static int runRawLoop(void)
 }
 
 // ---- idle side -------------------------------------------------------------
-
-static double cpuSeconds(void)
-{
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
-}
 
 static double idle_cpu_start = 0.0;
 static double idle_wall_start = 0.0;
