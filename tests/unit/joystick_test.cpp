@@ -493,9 +493,12 @@ TEST_F(JoystickStartup, TheLastDeclarationInTheStreamCounts) {
     EXPECT_EQ((std::vector<int>{1, 6, 0}), answers());
 }
 
-TEST_F(JoystickStartup, AStreamWithoutADeclarationHasNoJoystick) {
+TEST_F(JoystickStartup, AStreamWithoutADeclarationAddsNoJoystick) {
+    qw::devicesInit("");
+    std::vector<int> withoutStream = answers();  // a real joystick, if this machine has one
+    qw::devicesShutdown();
     start("spaceball motion 1 2 3\njoystick button 1 down\njoystick 65 2\n");
-    EXPECT_EQ((std::vector<int>{0, 0, 0}), answers());
+    EXPECT_EQ(withoutStream, answers());
 }
 
 }  // namespace
