@@ -149,6 +149,40 @@ TEST_F(Padgauge, DotsMoveThreeTenthsForAFullDeflection) {
     EXPECT_TRUE(isWhite(img.at(frameX, int(v.py(0)))));
 }
 
+TEST_F(Padgauge, TextShowsTheRawValues) {
+    Program& p = start("joystick 3 4\n");
+    ASSERT_TRUE(p.waitForStdout("Joystick buttons: 4\n"));
+    ASSERT_TRUE(dev_.send("joystick axis 0 -1000\njoystick axis 1 250\n"));
+    auto isGreen = [](Rgb c) { return c.g >= 200 && c.r <= 60 && c.b <= 60; };
+    // Each line starts at x = -0.6 of the window's width (the raster position
+    // is not shrunk by the aspect), 0.08 of the half height below the last.
+    struct Line {
+        const char* text;  // as drawn, in 9-pixel cells
+        double baseline;
+    } lines[] = {{"X: -1000", -8.0 / 15}, {"Y: 250", -8.0 / 15 - 0.08}, {"Z: 0", -8.0 / 15 - 0.16}};
+    std::vector<std::optional<Rect>> boxes(3);
+    waitFor(
+        [&](const Image& img) {
+            View v{img.width(), img.height()};
+            for (size_t i = 0; i < 3; ++i) {
+                int base = int(v.py(lines[i].baseline));
+                Rect band{0, base - 13, img.width(), 17};
+                boxes[i] = img.crop(band).boundingBox(isGreen);
+            }
+            return boxes[0] && boxes[0]->width > 9 * 7;
+        },
+        "the X line never showed -1000");
+    View v{window_->geometry().width, window_->geometry().height};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lines[i].text);
+        ASSERT_TRUE(boxes[i].has_value());
+        int cells = int(std::string(lines[i].text).size());
+        EXPECT_NEAR(0.2 * v.w, boxes[i]->x, 2.0);
+        EXPECT_GT(boxes[i]->width, 9 * (cells - 1));
+        EXPECT_LE(boxes[i]->width, 9 * cells);
+    }
+}
+
 TEST_F(Padgauge, LampsFollowTheButtonCount) {
     struct Case {
         int count;
