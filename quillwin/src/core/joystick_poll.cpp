@@ -43,7 +43,8 @@ void reportJoystick(const JoystickReading& now, unsigned pressed) {
     g_reading = now;
     if (pressed)
         for (auto& [id, w] : state().windows)
-            w->cb.joystickLatched |= pressed;
+            if (w->cb.joystick)
+                w->cb.joystickLatched |= pressed;
 }
 
 bool joystickPresent() { return g_present; }
