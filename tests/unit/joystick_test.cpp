@@ -20,6 +20,7 @@
 #include <quillwin/quillwin.h>
 
 #include "devices/devices.h"
+#include "devices/joystick_devices.h"
 #include "devices/evdev_classify.h"
 #include "devices/evdev_joystick.h"
 #include "devices/joystick_hotplug.h"
@@ -45,6 +46,23 @@ Capabilities caps(const CapsSpec& spec) {
     for (int p : spec.properties)
         c.properties.set(size_t(p));
     return c;
+}
+
+// GLUT_HAS_JOYSTICK, GLUT_JOYSTICK_AXES and GLUT_JOYSTICK_BUTTONS.
+std::vector<int> joystickAnswers() {
+    std::vector<int> out;
+    for (int q : {GLUT_HAS_JOYSTICK, GLUT_JOYSTICK_AXES, GLUT_JOYSTICK_BUTTONS}) {
+        int answer = -1;
+        EXPECT_TRUE(qw::deviceQuery(q, answer));
+        out.push_back(answer);
+    }
+    return out;
+}
+
+qw::vdev::Line line(const char* text) {
+    qw::vdev::Line l = qw::vdev::parseLine(text);
+    EXPECT_NE(qw::vdev::Kind::Malformed, l.kind) << text << ": " << l.error;
+    return l;
 }
 
 const CapsSpec GAMEPAD = {{EV_SYN, EV_KEY, EV_ABS},
@@ -397,6 +415,17 @@ TEST_F(JoystickHotplug, ANodeWithoutAccessIsTriedAgainWhenItsPermissionsChange) 
     EXPECT_EQ("event4", reported());
 }
 
+TEST_F(JoystickHotplug, ADeclaredVirtualJoystickReplacesTheRealOne) {
+    create("event0");
+    qw::joystickOpenIn(dir_, [this](const std::string& path) { return open(path); }, queries_);
+    EXPECT_EQ((std::vector<int>{1, 8, 8}), joystickAnswers());
+    std::string problem;
+    EXPECT_TRUE(qw::applyJoystickLine(line("joystick 2 3"), problem)) << problem;
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), joystickAnswers());
+    qw::joystickClose();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), joystickAnswers());
+}
+
 TEST(JoystickDirectoryStart, NoDirectoryMeansNoJoystick) {
     StandInQueries queries;
     bool opened = false;
@@ -415,12 +444,6 @@ TEST(JoystickNodeNames, OnlyEventFollowedByDigits) {
                  {"js0", -1},   {"event99999999999", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(c.number, qw::evdev::eventNumber(c.name)) << c.name;
-}
-
-qw::vdev::Line line(const char* text) {
-    qw::vdev::Line l = qw::vdev::parseLine(text);
-    EXPECT_NE(qw::vdev::Kind::Malformed, l.kind) << text << ": " << l.error;
-    return l;
 }
 
 TEST(VirtualJoystickLines, FollowTheDeclaration) {
@@ -476,15 +499,7 @@ protected:
         std::fclose(f);
         qw::devicesInit(path_);
     }
-    static std::vector<int> answers() {
-        std::vector<int> out;
-        for (int q : {GLUT_HAS_JOYSTICK, GLUT_JOYSTICK_AXES, GLUT_JOYSTICK_BUTTONS}) {
-            int answer = -1;
-            EXPECT_TRUE(qw::deviceQuery(q, answer));
-            out.push_back(answer);
-        }
-        return out;
-    }
+    static std::vector<int> answers() { return joystickAnswers(); }
     std::string path_;
 };
 

@@ -9,7 +9,6 @@
 
 #include "core/joystick_poll.h"
 #include "core/poll_sources.h"
-#include "joystick_hotplug.h"
 #include "joystick_state.h"
 
 namespace qw {
@@ -83,8 +82,11 @@ int openNode(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O
 
 }  // namespace
 
-void joystickOpen() {
-    g_directory = std::make_unique<evdev::JoystickDirectory>(DEVICE_DIRECTORY, openNode, evdev::kernelQueries());
+void joystickOpen() { joystickOpenIn(DEVICE_DIRECTORY, openNode, evdev::kernelQueries()); }
+
+void joystickOpenIn(const std::string& directory, evdev::JoystickDirectory::Opener opener, evdev::Queries& queries) {
+    joystickClose();
+    g_directory = std::make_unique<evdev::JoystickDirectory>(directory, std::move(opener), queries);
     if (!g_directory->start()) {
         g_directory.reset();
         return;

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "joystick_hotplug.h"
 #include "vdev_parser.h"
 
 namespace qw {
 
 // Starts watching /dev/input (quietly nothing when it is missing).
 void joystickOpen();
+// The same for another directory, opener and kernel stand-in (tests).
+void joystickOpenIn(const std::string& directory, evdev::JoystickDirectory::Opener opener, evdev::Queries& queries);
 void joystickClose();
 
 // A joystick line of a -vdev stream, in stream order. False, with the reason
