@@ -72,40 +72,30 @@ bool pointerAsCore(const PointerRecord& r, XEvent& core) {
     for (unsigned b = 1; b <= 5; ++b)
         if (r.buttonsDown & (1u << b)) state |= Button1Mask << (b - 1);
     core = XEvent{};
+    // Button and motion events share these fields under the same names.
+    auto fill = [&](auto& e, int type) {
+        e.type = type;
+        e.window = r.window;
+        e.root = r.root;
+        e.subwindow = r.child;
+        e.time = r.time;
+        e.x = toPixel(r.x);
+        e.y = toPixel(r.y);
+        e.x_root = toPixel(r.rootX);
+        e.y_root = toPixel(r.rootY);
+        e.state = state;
+        e.same_screen = True;
+    };
     switch (r.evtype) {
     case XI_ButtonPress:
-    case XI_ButtonRelease: {
-        XButtonEvent& b = core.xbutton;
-        b.type = r.evtype == XI_ButtonPress ? ButtonPress : ButtonRelease;
-        b.window = r.window;
-        b.root = r.root;
-        b.subwindow = r.child;
-        b.time = r.time;
-        b.x = toPixel(r.x);
-        b.y = toPixel(r.y);
-        b.x_root = toPixel(r.rootX);
-        b.y_root = toPixel(r.rootY);
-        b.state = state;
-        b.button = r.button;
-        b.same_screen = True;
+    case XI_ButtonRelease:
+        fill(core.xbutton, r.evtype == XI_ButtonPress ? ButtonPress : ButtonRelease);
+        core.xbutton.button = r.button;
         return true;
-    }
-    case XI_Motion: {
-        XMotionEvent& m = core.xmotion;
-        m.type = MotionNotify;
-        m.window = r.window;
-        m.root = r.root;
-        m.subwindow = r.child;
-        m.time = r.time;
-        m.x = toPixel(r.x);
-        m.y = toPixel(r.y);
-        m.x_root = toPixel(r.rootX);
-        m.y_root = toPixel(r.rootY);
-        m.state = state;
-        m.is_hint = NotifyNormal;
-        m.same_screen = True;
+    case XI_Motion:
+        fill(core.xmotion, MotionNotify);
+        core.xmotion.is_hint = NotifyNormal;
         return true;
-    }
     default: return false;
     }
 }
