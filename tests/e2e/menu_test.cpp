@@ -109,6 +109,24 @@ TEST_F(MenuTest, PressDragReleaseChoosesWithStatusAroundIt) {
         << "the opening press and its release must not reach the mouse callback";
 }
 
+// Such a window takes its pointer events through XInput, whose press grab
+// the menu's own grab has to take over.
+TEST_F(MenuTest, WindowsThatTakeTouchesStillGetClicksAndOpenMenusOnAPress) {
+    XWindow window = start({"touch"});
+    window.click(kLeft, 20, 25);
+    ASSERT_TRUE(probe_->waitForStdout("mouse 0 1 20 25")) << probe_->stdoutText();
+    auto popup = pressMenu(x, window, kRight, 40, 30, kTopLabels);
+    ASSERT_TRUE(popup) << "no pop-up after a right press";
+    Point beta = popupItemCentre(*popup, 1);
+    x.movePointer(beta.x, beta.y);
+    x.buttonUp(kRight);
+    char choice[96];
+    std::snprintf(choice, sizeof choice, "choice menu %d value 2 window %d", ids_.top, ids_.window);
+    ASSERT_TRUE(probe_->waitForStdout(choice)) << probe_->stdoutText();
+    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_EQ(linesStarting({"mouse", "multi"}), (std::vector<std::string>{"mouse 0 0 20 25", "mouse 0 1 20 25"}));
+}
+
 TEST_F(MenuTest, ClickThenClickChoosesFromASubMenuWithItsUserData) {
     XWindow window = start();
     window.click(kRight, 50, 40);

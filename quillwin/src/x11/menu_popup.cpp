@@ -169,6 +169,7 @@ bool X11MenuPopup::open(NativeWindow* window, int windowId, int menuId, int x, i
         return false;
     ::Window grabWindow = levels_[0].surface.window;
     constexpr unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    backend_.releaseXInputPressGrab();
     if (XGrabPointer(dpy, grabWindow, False, mask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) !=
         GrabSuccess) {
         teardown();

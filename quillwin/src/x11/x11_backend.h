@@ -159,6 +159,9 @@ public:
     void reportDeferredErrors();
     // Server time of the last event seen (for grabs), CurrentTime if none.
     Time lastEventTime() const { return lastTime_; }
+    // A button pressed in a window that takes touches holds an XInput grab;
+    // call before a core pointer grab, which could not take over from it.
+    void releaseXInputPressGrab();  // x11_touch.cpp
     // Every X event is offered here first; returning true consumes it (the
     // handler may append Events). Pass an empty function to remove it.
     void setForeignEventHandler(ForeignEventHandler handler) { foreign_ = std::move(handler); }

@@ -143,6 +143,12 @@ void XInputTouch::select(::Window window, bool on) {
         selected_.erase(window);
 }
 
+void XInputTouch::releasePressGrab() {
+    if (pressDevice_ < 0) return;
+    XIUngrabDevice(backend_.display(), pressDevice_, CurrentTime);
+    pressDevice_ = -1;
+}
+
 void XInputTouch::windowGone(::Window window, int windowId) {
     selected_.erase(window);
     numbers_.forgetWindow(windowId);
@@ -180,6 +186,10 @@ XInputTouch::Result XInputTouch::handle(XEvent& ev, XEvent& core, std::vector<Ev
             core.xany.display = dpy;
             core.xany.serial = ev.xcookie.serial;
             result = Result::AsCore;
+            if (evtype == XI_ButtonPress)
+                pressDevice_ = d->deviceid;
+            else if (evtype == XI_ButtonRelease && (r.buttonsDown & ~(1u << (r.button & 31))) == 0)
+                pressDevice_ = -1;
         }
     }
     XFreeEventData(dpy, &ev.xcookie);
@@ -192,6 +202,10 @@ namespace qw::x11 {
 
 void X11Backend::selectTouch(NativeWindow* w, bool on) {
     if (touch_ && w && w->xwin && !w->dead) touch_->select(w->xwin, on);
+}
+
+void X11Backend::releaseXInputPressGrab() {
+    if (touch_) touch_->releasePressGrab();
 }
 
 }  // namespace qw::x11

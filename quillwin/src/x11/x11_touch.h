@@ -57,6 +57,9 @@ public:
     // Selects (or stops selecting) touch and pointer events on a window.
     void select(::Window window, bool on);
     void windowGone(::Window window, int windowId);
+    // A press taken through XInput holds an XInput grab of the pointer that
+    // a core grab (a pop-up menu) cannot take over; this lets it go.
+    void releasePressGrab();
     // Handles a GenericEvent: touches append to out (Consumed); pointer
     // events become core (AsCore), or are dropped (Consumed).
     Result handle(XEvent& ev, XEvent& core, std::vector<Event>& out);
@@ -64,6 +67,7 @@ public:
 private:
     X11Backend& backend_;
     int opcode_ = -1;
+    int pressDevice_ = -1;  // master pointer holding buttons pressed through XInput
     std::set<::Window> selected_;
     ContactNumbers numbers_;
 };

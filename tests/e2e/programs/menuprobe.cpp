@@ -5,6 +5,7 @@
 //     churn:  a timer rewrites the first entry's label every 50 ms
 //     corner: the window opens in the screen's lower right corner
 //     doomed: 1.5 s after the first menu opens, the sub-menu is destroyed
+//     touch:  the window takes touches (it has a multi-button callback)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,10 @@ static void mouse(int button, int state, int x, int y) {
     std::printf("mouse %d %d %d %d\n", button, state, x, y);
 }
 
+static void multiButton(int id, int x, int y, int button, int state) {
+    std::printf("multi button %d %d %d %d %d\n", id, x, y, button, state);
+}
+
 static void keyboard(unsigned char key, int x, int y) {
     std::printf("key %c\n", key);
     if (key == 'q')
@@ -68,11 +73,12 @@ static void churn(int value) {
 
 int main(int argc, char** argv) {
     glutInit(&argc, argv);
-    bool churning = false, corner = false;
+    bool churning = false, corner = false, touch = false;
     for (int i = 1; i < argc; ++i) {
         churning = churning || std::strcmp(argv[i], "churn") == 0;
         corner = corner || std::strcmp(argv[i], "corner") == 0;
         doomed = doomed || std::strcmp(argv[i], "doomed") == 0;
+        touch = touch || std::strcmp(argv[i], "touch") == 0;
     }
     glutInitWindowSize(300, 200);
     if (corner)
@@ -86,6 +92,8 @@ int main(int argc, char** argv) {
     glutKeyboardFunc(keyboard);
     glutMenuStatusFunc(status);
     glutMenuStateFunc(menuState);
+    if (touch)
+        glutMultiButtonFunc(multiButton);
 
     subMenu = glutCreateMenuUcall(subChoice, const_cast<char*>("sub-data"));
     glutAddMenuEntry("Gamma", 3);
