@@ -116,6 +116,14 @@ TEST(X11Touch, PointerEventsEmulatedFromATouchAreDroppedTheRestBecomeCoreEvents)
         emulated.flags = XIPointerEmulated;
         EXPECT_FALSE(qw::x11::pointerAsCore(emulated, core)) << evtype;
     }
+    // Wheel clicks made from smooth scrolling carry the same flag and stay.
+    for (unsigned button : {4u, 5u, 6u, 7u}) {
+        PointerRecord scroll = press;
+        scroll.button = button;
+        scroll.flags = XIPointerEmulated;
+        ASSERT_TRUE(qw::x11::pointerAsCore(scroll, core)) << button;
+        EXPECT_EQ(button, core.xbutton.button);
+    }
     PointerRecord notPointer = press;
     notPointer.evtype = XI_TouchBegin;
     EXPECT_FALSE(qw::x11::pointerAsCore(notPointer, core));

@@ -66,7 +66,12 @@ std::optional<Event> translateTouch(const TouchRecord& r, int windowId, ContactN
 }
 
 bool pointerAsCore(const PointerRecord& r, XEvent& core) {
-    if (r.flags & XIPointerEmulated) return false;
+    // The server marks two kinds of made-up events alike: presses and motion
+    // emulated from a touch (dropped: the touch itself is delivered), and
+    // wheel clicks 4 to 7 emulated from smooth scrolling (kept: they are the
+    // only wheel events a program gets).
+    bool wheel = r.evtype != XI_Motion && r.button >= 4 && r.button <= 7;
+    if ((r.flags & XIPointerEmulated) && !wheel) return false;
     // Core state: modifiers, then Button1Mask.. for buttons 1 to 5.
     unsigned state = r.modifiers & 0xFF;
     for (unsigned b = 1; b <= 5; ++b)

@@ -44,7 +44,8 @@ struct PointerRecord {
 };
 
 // Fills core with the core event a pointer record stands for; false when
-// the record was emulated from a touch or is not a pointer event.
+// the record was emulated from a touch or is not a pointer event. Wheel
+// clicks emulated from smooth scrolling are kept.
 bool pointerAsCore(const PointerRecord& record, XEvent& core);
 
 class XInputTouch {
