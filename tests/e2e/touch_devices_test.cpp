@@ -88,5 +88,21 @@ TEST_F(TouchDevices, TouchesGoToTheDeepestWindowThatTakesThemAndStayThere) {
   EXPECT_EQ(p.stderrLines().size(), 2u) << p.stderrText();
 }
 
+TEST_F(TouchDevices, AContactWhoseWindowWentReachesNoOtherWindow) {
+  Program& p = start();
+  ASSERT_TRUE(first_->activate());
+  expectLine(p, at(*first_, "down", 0, 200, 50), "multi button 3 0 50 50 0 0");
+  // The subwindow goes and a new one takes its place and its id.
+  size_t mark = p.stdoutSize();
+  dev_.send("buttonbox 9 down\n");
+  ASSERT_TRUE(p.waitForStdoutAfter(mark, "replaced subwindow 3\nshown 3\n")) << p.stdoutSince(mark);
+  mark = p.stdoutSize();
+  dev_.send(at(*first_, "move", 0, 210, 60) + "\n" + at(*first_, "up", 0, 210, 60) + "\n");
+  // A new contact does reach the new window; the old one's lines did not.
+  expectLine(p, at(*first_, "down", 0, 220, 70), "multi button 3 0 70 70 0 0");
+  EXPECT_EQ(p.stdoutSince(mark), "multi button 3 0 70 70 0 0\n");
+  EXPECT_EQ(p.stderrText(), "");
+}
+
 }  // namespace
 }  // namespace qw::test

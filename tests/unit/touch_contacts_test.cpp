@@ -108,19 +108,19 @@ TEST_F(TouchTargets, TheDeepestWindowThatTakesTouchesElseItsNearestSuchAncestor)
         {INT32_MIN, INT32_MAX, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.window, qw::touchWindowAt(c.x, c.y)) << c.x << "," << c.y;
+        EXPECT_EQ(c.window, qw::touchWindowAt(c.x, c.y).window) << c.x << "," << c.y;
 
     qw::state().windows[3]->visible = false;  // hidden: no longer there
-    EXPECT_EQ(1, qw::touchWindowAt(160, 110));
+    EXPECT_EQ(1, qw::touchWindowAt(160, 110).window);
 }
 
 TEST_F(TouchTargets, OverlappingTopLevelWindowsPreferTheOneWithTheFocus) {
     add(1, 0, 0, 0, 200, 200, true);
     add(2, 0, 100, 100, 200, 200, true);
-    EXPECT_EQ(1, qw::touchWindowAt(150, 150));
+    EXPECT_EQ(1, qw::touchWindowAt(150, 150).window);
     add(3, 2, 0, 0, 10, 10, false);
     qw::state().focusWindow = 3;  // a subwindow of 2 holds the focus
-    EXPECT_EQ(2, qw::touchWindowAt(150, 150));
+    EXPECT_EQ(2, qw::touchWindowAt(150, 150).window);
 }
 
 // The stream's own rules, with no window anywhere: every down lands nowhere.

@@ -71,6 +71,7 @@ struct Window {
     int menuOwnedButtons = 0;    // buttons whose press opened a menu; their release is not the window's
     void* userData = nullptr;
     bool destroying = false;
+    uint64_t serial = 0;         // never reused, unlike ids: tells a new window from a gone one
 
     WindowCallbacks cb;
 };

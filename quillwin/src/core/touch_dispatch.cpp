@@ -59,7 +59,7 @@ void deliverTouch(Window& w, const Event& e) {
     }
 }
 
-int touchWindowAt(int rootX, int rootY) {
+TouchTarget touchWindowAt(int rootX, int rootY) {
     ToolkitState& s = state();
     // Without asking the server, stacking among top-level windows is not
     // known: the one holding the focus counts as topmost, then id order.
@@ -77,19 +77,19 @@ int touchWindowAt(int rootX, int rootY) {
         hit = under(*it->second);
     for (Window* w = hit; w; w = findWindow(w->parent))
         if (wantsTouch(*w))
-            return w->id;
-    return 0;
+            return TouchTarget{w->id, w->serial};
+    return TouchTarget{};
 }
 
-bool deliverTouchAtRoot(int window, EventType type, int id, int rootX, int rootY) {
-    Window* w = findWindow(window);
-    if (!w || w->destroying)
+bool deliverTouchAtRoot(const TouchTarget& target, EventType type, int id, int rootX, int rootY) {
+    Window* w = findWindow(target.window);
+    if (!w || w->destroying || w->serial != target.serial)
         return false;
     int64_t x = 0, y = 0;
     rootOrigin(*w, x, y);
     Event e;
     e.type = type;
-    e.window = window;
+    e.window = w->id;
     e.id = id;
     // A contact may move far outside its window; clamp rather than wrap.
     e.x = int(std::clamp<int64_t>(int64_t(rootX) - x, INT32_MIN, INT32_MAX));

@@ -3,6 +3,8 @@
 // devices report screen positions, and the toolkit finds their window here.
 #pragma once
 
+#include <cstdint>
+
 #include "event.h"
 #include "state.h"
 
@@ -19,13 +21,19 @@ void updateTouchSelection(Window& w);
 // multi-button with GLUT_UP. w is made current for the call.
 void deliverTouch(Window& w, const Event& e);
 
-// The deepest visible window under the screen position that takes touches,
-// else its nearest ancestor that does; 0 when there is none. Uses only the
-// positions the toolkit already knows (no server round trip).
-int touchWindowAt(int rootX, int rootY);
+// A window as a touch remembers it: ids are reused, serials are not.
+struct TouchTarget {
+    int window = 0;  // 0: none
+    uint64_t serial = 0;
+};
 
-// Delivers a touch given in screen coordinates to window `window`, in its
+// The deepest visible window under the screen position that takes touches,
+// else its nearest ancestor that does; none when there is none. Uses only
+// the positions the toolkit already knows (no server round trip).
+TouchTarget touchWindowAt(int rootX, int rootY);
+
+// Delivers a touch given in screen coordinates to the target window, in its
 // coordinates. False when that window no longer exists.
-bool deliverTouchAtRoot(int window, EventType type, int id, int rootX, int rootY);
+bool deliverTouchAtRoot(const TouchTarget& target, EventType type, int id, int rootX, int rootY);
 
 }  // namespace qw

@@ -57,7 +57,9 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
         return 0;
     }
     auto w = std::make_unique<Window>();
+    static uint64_t lastSerial = 0;
     w->id = lowestFreeId();
+    w->serial = ++lastSerial;
     w->parent = parent;
     w->title = title;
     w->iconTitle = title;

@@ -1,7 +1,5 @@
 #include "vdev_touch.h"
 
-#include "core/touch_dispatch.h"
-
 namespace qw::vdev {
 
 std::string TouchContacts::apply(const Line& line) {
@@ -14,20 +12,20 @@ std::string TouchContacts::apply(const Line& line) {
             return "more than " + std::to_string(MAX_DOWN) + " touch contacts down at once";
         // Where no window takes touches the contact is still down, so its
         // move and up are dropped quietly too, as a real touch's would be.
-        int window = touchWindowAt(line.v[1], line.v[2]);
-        down_[id] = window;
-        if (window)
-            deliverTouchAtRoot(window, EventType::TouchDown, id, line.v[1], line.v[2]);
+        TouchTarget target = touchWindowAt(line.v[1], line.v[2]);
+        down_[id] = target;
+        if (target.window)
+            deliverTouchAtRoot(target, EventType::TouchDown, id, line.v[1], line.v[2]);
         return "";
     }
     if (it == down_.end())
         return "touch " + std::to_string(id) + " is not down";
-    int window = it->second;
+    TouchTarget target = it->second;
     if (line.action == Action::Up)
         down_.erase(it);
     // A contact whose window has gone is still released; nothing is delivered.
-    if (window)
-        deliverTouchAtRoot(window, line.action == Action::Up ? EventType::TouchUp : EventType::TouchMove, id,
+    if (target.window)
+        deliverTouchAtRoot(target, line.action == Action::Up ? EventType::TouchUp : EventType::TouchMove, id,
                            line.v[1], line.v[2]);
     return "";
 }

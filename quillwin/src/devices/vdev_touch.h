@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/touch_dispatch.h"
 #include "vdev_parser.h"
 
 namespace qw::vdev {
@@ -23,7 +24,7 @@ public:
     size_t downCount() const { return down_.size(); }
 
 private:
-    std::map<int, int> down_;  // contact number -> toolkit window (0: none took it)
+    std::map<int, TouchTarget> down_;  // by contact number; no window when none took it
 };
 
 }  // namespace qw::vdev

@@ -1,6 +1,8 @@
 // A test program for touch, tablet, dial and button-box delivery: two
 // top-level windows, and in the first a subwindow that takes touches and one
 // that does not. Every callback prints one line naming its window.
+// Button-box button 9 replaces the touch-taking subwindow with a new one in
+// the same place (which gets the same id).
 //   touchprobe [toolkit options]
 #include <cstdio>
 
@@ -30,7 +32,34 @@ static void tabletButton(int button, int state, int x, int y) {
 
 static void dials(int dial, int value) { std::printf("dial %d %d %d\n", glutGetWindow(), dial, value); }
 
-static void buttonBox(int button, int state) { std::printf("buttonbox %d %d %d\n", glutGetWindow(), button, state); }
+static int first, touchSub;
+static bool touchSubShown;
+
+// Says when the subwindow is up: it draws once it is shown.
+static void displayTouchSub(void) {
+    if (!touchSubShown) {
+        touchSubShown = true;
+        std::printf("shown %d\n", glutGetWindow());
+    }
+    display();
+}
+
+static void createTouchSub(void) {
+    touchSub = glutCreateSubWindow(first, 150, 0, 150, 100);
+    touchSubShown = false;
+    glutDisplayFunc(displayTouchSub);
+    glutMultiMotionFunc(multiMotion);
+    glutMultiButtonFunc(multiButton);
+}
+
+static void buttonBox(int button, int state) {
+    std::printf("buttonbox %d %d %d\n", glutGetWindow(), button, state);
+    if (button == 9 && state == GLUT_DOWN) {
+        glutDestroyWindow(touchSub);
+        createTouchSub();
+        std::printf("replaced subwindow %d\n", touchSub);
+    }
+}
 
 static void registerDevices(void) {
     glutDisplayFunc(display);
@@ -46,7 +75,7 @@ int main(int argc, char** argv) {
     glutInitWindowPosition(40, 30);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInit(&argc, argv);
-    int first = glutCreateWindow("touchprobe 1");
+    first = glutCreateWindow("touchprobe 1");
     registerDevices();
     glutMultiButtonFunc(multiButton);
     glutMultiMotionFunc(multiMotion);
@@ -55,10 +84,7 @@ int main(int argc, char** argv) {
     registerDevices();
     glutMultiButtonFunc(multiButton);
     // Right half of the top of the first window: takes touches itself.
-    glutCreateSubWindow(first, 150, 0, 150, 100);
-    glutDisplayFunc(display);
-    glutMultiMotionFunc(multiMotion);
-    glutMultiButtonFunc(multiButton);
+    createTouchSub();
     // Left half of the bottom: no touch callbacks, so its parent gets them.
     glutCreateSubWindow(first, 0, 100, 150, 100);
     glutDisplayFunc(display);
