@@ -3,6 +3,10 @@
 #include <string>
 
 #include "harness.h"
+#include "xerrors.h"
+
+// After the harness: Xlib's macros would break GoogleTest.
+#include <X11/extensions/XInput2.h>
 
 namespace qw::test {
 namespace {
@@ -86,6 +90,41 @@ TEST_F(TouchDevices, TouchesGoToTheDeepestWindowThatTakesThemAndStayThere) {
   expectLine(p, at(*second_, "up", 6, 3, 4), "multi button 2 6 3 4 0 1");
   EXPECT_EQ(p.stdoutSince(mark), "multi button 2 6 3 4 0 1\n");
   EXPECT_EQ(p.stderrLines().size(), 2u) << p.stderrText();
+}
+
+// Only one client may select touches on a window: the harness's attempt is
+// refused exactly where the program selected them.
+bool programSelectsTouches(Display* dpy, const XWindow& w) {
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_TouchBegin);
+  XISetMask(bits, XI_TouchUpdate);
+  XISetMask(bits, XI_TouchEnd);
+  XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+  ErrorTrap trap(dpy);
+  XISelectEvents(dpy, w.id(), &mask, 1);
+  bool refused = trap.caught();
+  if (!refused) {
+    mask.mask_len = 0;  // take our own selection back
+    XISelectEvents(dpy, w.id(), &mask, 1);
+    XSync(dpy, False);
+  }
+  return refused;
+}
+
+TEST_F(TouchDevices, WindowsWithMultiTouchCallbacksAndOnlyTheySelectTouches) {
+  start();
+  int major = 2, minor = 2;
+  ASSERT_EQ(XIQueryVersion(x.display(), &major, &minor), Success);
+  ASSERT_TRUE(major > 2 || minor >= 2) << "the server has no XInput 2.2";
+  std::vector<XWindow> subs = first_->children();
+  ASSERT_EQ(subs.size(), 2u);
+  Rect g1 = first_->geometry();
+  const XWindow& touchSub = subs[0].geometry().x - g1.x == 150 ? subs[0] : subs[1];
+  const XWindow& plainSub = &touchSub == &subs[0] ? subs[1] : subs[0];
+  EXPECT_TRUE(programSelectsTouches(x.display(), *first_));
+  EXPECT_TRUE(programSelectsTouches(x.display(), *second_));
+  EXPECT_TRUE(programSelectsTouches(x.display(), touchSub));
+  EXPECT_FALSE(programSelectsTouches(x.display(), plainSub));
 }
 
 TEST_F(TouchDevices, AContactWhoseWindowWentReachesNoOtherWindow) {
