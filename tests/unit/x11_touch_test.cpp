@@ -129,4 +129,54 @@ TEST(X11Touch, PointerEventsEmulatedFromATouchAreDroppedTheRestBecomeCoreEvents)
     EXPECT_FALSE(qw::x11::pointerAsCore(notPointer, core));
 }
 
+// Device events as the server's library hands them over, made by hand.
+XIDeviceEvent deviceEvent(int evtype, int detail, double x, double y) {
+    XIDeviceEvent d{};
+    d.type = GenericEvent;
+    d.evtype = evtype;
+    d.deviceid = 2;
+    d.sourceid = 11;
+    d.detail = detail;
+    d.root = 0x100;
+    d.event = 0x400001;
+    d.event_x = x;
+    d.event_y = y;
+    d.root_x = x + 100;
+    d.root_y = y + 50;
+    d.time = 99;
+    return d;
+}
+
+TEST(X11Touch, DeviceEventsGiveTheirRecords) {
+    ContactNumbers numbers;
+    XIDeviceEvent begin = deviceEvent(XI_TouchBegin, int(0xFFFF'FFF0u), 12.5, 7.9);
+    EXPECT_EQ("down 0 w4 (12,7)", summary(translateTouch(qw::x11::touchRecordOf(begin), 4, numbers)));
+    XIDeviceEvent other = deviceEvent(XI_TouchBegin, 5, 1, 1);
+    other.sourceid = 12;
+    EXPECT_EQ("down 1 w4 (1,1)", summary(translateTouch(qw::x11::touchRecordOf(other), 4, numbers)));
+    XIDeviceEvent end = deviceEvent(XI_TouchEnd, int(0xFFFF'FFF0u), 20, 30);
+    EXPECT_EQ("up 0 w4 (20,30)", summary(translateTouch(qw::x11::touchRecordOf(end), 4, numbers)));
+
+    // Buttons 1 and 3 held (bits 1 and 3 of the first mask byte), button 9 in
+    // the second byte, and a mask longer than any button count.
+    unsigned char held[8] = {0x0A, 0x02, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    XIDeviceEvent motion = deviceEvent(XI_Motion, 0, 40.2, 41.8);
+    motion.buttons.mask_len = sizeof held;
+    motion.buttons.mask = held;
+    motion.mods.effective = Mod1Mask;
+    PointerRecord r = qw::x11::pointerRecordOf(motion);
+    EXPECT_EQ(0x020Au, r.buttonsDown & 0xFFFF);
+    XEvent core;
+    ASSERT_TRUE(qw::x11::pointerAsCore(r, core));
+    EXPECT_EQ(MotionNotify, core.type);
+    EXPECT_EQ(unsigned(Mod1Mask | Button1Mask | Button3Mask), core.xmotion.state);
+    EXPECT_EQ(40, core.xmotion.x);
+    EXPECT_EQ(140, core.xmotion.x_root);
+    EXPECT_EQ(0x400001u, core.xmotion.window);
+
+    XIDeviceEvent fromTouch = deviceEvent(XI_ButtonPress, 1, 3, 3);
+    fromTouch.flags = XIPointerEmulated;
+    EXPECT_FALSE(qw::x11::pointerAsCore(qw::x11::pointerRecordOf(fromTouch), core));
+}
+
 }  // namespace

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include <X11/extensions/XInput2.h>
-
 #include "x11_internal.h"
 
 namespace qw::x11 {
@@ -25,7 +23,8 @@ uint64_t touchKey(const TouchRecord& r) { return (uint64_t(uint32_t(r.sourceid))
 
 unsigned bitsOf(const XIButtonState& b) {
     unsigned bits = 0;
-    for (int i = 0; i < b.mask_len && i < int(sizeof bits); ++i) bits |= unsigned(b.mask[i]) << (8 * i);
+    for (int i = 0; b.mask && i < b.mask_len && i < int(sizeof bits); ++i)
+        bits |= unsigned(b.mask[i]) << (8 * i);
     return bits;
 }
 
@@ -105,6 +104,28 @@ bool pointerAsCore(const PointerRecord& r, XEvent& core) {
     }
 }
 
+TouchRecord touchRecordOf(const XIDeviceEvent& d) {
+    return TouchRecord{d.evtype, d.sourceid, uint32_t(d.detail), d.event_x, d.event_y};
+}
+
+PointerRecord pointerRecordOf(const XIDeviceEvent& d) {
+    PointerRecord r;
+    r.evtype = d.evtype;
+    r.flags = d.flags;
+    r.button = unsigned(d.detail);
+    r.buttonsDown = bitsOf(d.buttons);
+    r.modifiers = unsigned(d.mods.effective);
+    r.root = d.root;
+    r.window = d.event;
+    r.child = d.child;
+    r.rootX = d.root_x;
+    r.rootY = d.root_y;
+    r.x = d.event_x;
+    r.y = d.event_y;
+    r.time = d.time;
+    return r;
+}
+
 bool XInputTouch::open() {
     Display* dpy = backend_.display();
     int event = 0, error = 0;
@@ -169,24 +190,10 @@ XInputTouch::Result XInputTouch::handle(XEvent& ev, XEvent& core, std::vector<Ev
     if (evtype == XI_TouchBegin || evtype == XI_TouchUpdate || evtype == XI_TouchEnd) {
         const auto* d = static_cast<const XIDeviceEvent*>(ev.xcookie.data);
         NativeWindow* w = backend_.findWindow(d->event);
-        TouchRecord r{evtype, d->sourceid, uint32_t(d->detail), d->event_x, d->event_y};
-        if (auto e = translateTouch(r, w ? w->id : 0, numbers_)) out.push_back(*e);
+        if (auto e = translateTouch(touchRecordOf(*d), w ? w->id : 0, numbers_)) out.push_back(*e);
     } else if (evtype == XI_ButtonPress || evtype == XI_ButtonRelease || evtype == XI_Motion) {
         const auto* d = static_cast<const XIDeviceEvent*>(ev.xcookie.data);
-        PointerRecord r;
-        r.evtype = evtype;
-        r.flags = d->flags;
-        r.button = unsigned(d->detail);
-        r.buttonsDown = bitsOf(d->buttons);
-        r.modifiers = unsigned(d->mods.effective);
-        r.root = d->root;
-        r.window = d->event;
-        r.child = d->child;
-        r.rootX = d->root_x;
-        r.rootY = d->root_y;
-        r.x = d->event_x;
-        r.y = d->event_y;
-        r.time = d->time;
+        PointerRecord r = pointerRecordOf(*d);
         if (pointerAsCore(r, core)) {
             core.xany.display = dpy;
             core.xany.serial = ev.xcookie.serial;

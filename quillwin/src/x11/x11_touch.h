@@ -15,6 +15,8 @@
 #include "core/touch_contacts.h"
 #include "x11_backend.h"
 
+#include <X11/extensions/XInput2.h>
+
 namespace qw::x11 {
 
 // An XInput touch event reduced to the values that matter.
@@ -47,6 +49,10 @@ struct PointerRecord {
 // the record was emulated from a touch or is not a pointer event. Wheel
 // clicks emulated from smooth scrolling are kept.
 bool pointerAsCore(const PointerRecord& record, XEvent& core);
+
+// The records of a touch or pointer XInput device event.
+TouchRecord touchRecordOf(const XIDeviceEvent& d);
+PointerRecord pointerRecordOf(const XIDeviceEvent& d);
 
 class XInputTouch {
 public:
