@@ -34,34 +34,26 @@ std::optional<Event> translateTouch(const TouchRecord& r, int windowId, ContactN
     Event e;
     e.x = toPixel(r.x);
     e.y = toPixel(r.y);
+    std::optional<Contact> contact;
     switch (r.evtype) {
-    case XI_TouchBegin: {
-        if (windowId == 0) return std::nullopt;
-        const Contact* c = numbers.begin(touchKey(r), windowId);
-        if (!c) return std::nullopt;
+    case XI_TouchBegin:
         e.type = EventType::TouchDown;
-        e.window = c->window;
-        e.id = c->number;
-        return e;
-    }
-    case XI_TouchUpdate: {
-        const Contact* c = numbers.find(touchKey(r));
-        if (!c) return std::nullopt;
+        if (const Contact* c = windowId ? numbers.begin(touchKey(r), windowId) : nullptr) contact = *c;
+        break;
+    case XI_TouchUpdate:
         e.type = EventType::TouchMove;
-        e.window = c->window;
-        e.id = c->number;
-        return e;
-    }
-    case XI_TouchEnd: {
-        std::optional<Contact> c = numbers.end(touchKey(r));
-        if (!c) return std::nullopt;
+        if (const Contact* c = numbers.find(touchKey(r))) contact = *c;
+        break;
+    case XI_TouchEnd:
         e.type = EventType::TouchUp;
-        e.window = c->window;
-        e.id = c->number;
-        return e;
+        contact = numbers.end(touchKey(r));
+        break;
+    default: break;
     }
-    default: return std::nullopt;
-    }
+    if (!contact) return std::nullopt;
+    e.window = contact->window;
+    e.id = contact->number;
+    return e;
 }
 
 bool pointerAsCore(const PointerRecord& r, XEvent& core) {
