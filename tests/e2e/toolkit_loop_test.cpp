@@ -234,17 +234,25 @@ TEST_F(ToolkitLoop, DeviceEventsGoToTheFocusWindowElseTheFirstWithThatCallback) 
 
     struct Step {
         XWindow* focus;
+        int focusId;
         const char* line;
         const char* expected;
     } steps[] = {
-        {&*second, "spaceball motion 1 2 3\n", "spaceball motion 2 1 2 3"},
-        {&window(), "spaceball motion 4 5 6\n", "spaceball motion 1 4 5 6"},
+        {&*second, 2, "spaceball motion 1 2 3\n", "spaceball motion 2 1 2 3"},
+        {&window(), 1, "spaceball motion 4 5 6\n", "spaceball motion 1 4 5 6"},
         // Window 1 has no button callback: the first window that has one gets it.
-        {&window(), "spaceball button 3 down\n", "spaceball button 2 3 0"},
+        {&window(), 1, "spaceball button 3 down\n", "spaceball button 2 3 0"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.line);
         ASSERT_TRUE(step.focus->activate());
+        // The device stream and the X connection are read independently: a key
+        // typed after the focus change, once seen, shows the program has
+        // taken in the change before the device line is written.
+        size_t keyMark = p.stdoutSize();
+        x.typeKey("x");
+        ASSERT_TRUE(p.waitForStdoutAfter(keyMark, "key " + std::to_string(step.focusId) + " 120"))
+            << p.stdoutSince(keyMark);
         size_t mark = p.stdoutSize();
         send(step.line);
         EXPECT_TRUE(p.waitForStdoutAfter(mark, step.expected)) << p.stdoutSince(mark);

@@ -139,6 +139,25 @@ bool Image::writePng(const std::string& path) const {
   return std::fclose(f) == 0;
 }
 
+Image Image::readPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return Image{};
+  // Refuse sizes that could not be a screenshot before allocating for them.
+  if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384) {
+    png_image_free(&png);
+    return Image{};
+  }
+  png.format = PNG_FORMAT_RGB;
+  Image out(int(png.width), int(png.height));
+  png_color black{0, 0, 0};
+  if (!png_image_finish_read(&png, &black, out.rgb_.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return Image{};
+  }
+  return out;
+}
+
 int differingPixels(const Image& a, const Image& b, int tolerance) {
   int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
   // Pixels outside the common area count once, from whichever image has them.

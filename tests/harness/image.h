@@ -57,6 +57,8 @@ class Image {
 
   // Writes an 8-bit RGB PNG, creating missing parent directories. False on failure.
   bool writePng(const std::string& path) const;
+  // Reads any PNG as 8-bit RGB (alpha composed over black); empty on failure.
+  static Image readPng(const std::string& path);
 
   const std::vector<uint8_t>& data() const { return rgb_; }  // row-major RGB triples
 
