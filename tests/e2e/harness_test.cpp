@@ -60,6 +60,9 @@ class RawWindow {
           while (XPending(dpy_)) {
             XEvent ev;
             XNextEvent(dpy_, &ev);
+            // Keys bound to spare codes change the mapping on the way: take
+            // the change in, or the lookup of the key that follows fails.
+            if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
             if (ev.type == type && (!match || match(ev))) {
               found = ev;
               return true;
