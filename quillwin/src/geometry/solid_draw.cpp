@@ -39,7 +39,6 @@ struct GpuMesh {
 struct WindowSolids {
     ContextGl gl;
     LruCache<MeshKey, GpuMesh> meshes{kMeshCacheBytes, kMeshCacheEntries};
-    ArraySetup clientArrays;  // for drawing from client memory (display lists)
 };
 
 // Per window, by id. Never destroyed: nothing here may run GL from a static
@@ -50,6 +49,10 @@ std::map<int, std::unique_ptr<WindowSolids>>& windowSolids() {
 }
 
 const char* offsetOf(const char* base, size_t offset) { return base + offset; }
+
+// Generic arrays of the caller's that a draw from client memory turns off
+// (and back on): the most any implementation here has.
+constexpr GLuint kSetAsideAttribs = 16;
 
 void disableArrays(const ContextGl& gl, const Feed& f) {
     if (f.coord < 0) {
@@ -181,45 +184,42 @@ void drawFromBuffers(WindowSolids& ws, const MeshKey& key, const Mesh& mesh, Sol
 
 // Draws from client memory: what a display list being compiled needs (the
 // list keeps its own copy, whatever becomes of our buffers), and all that a
-// context without vertex array objects offers.
+// context without vertex array objects offers. Client arrays need vertex
+// array object 0; the caller's arrays there are set aside meanwhile.
 void drawFromMemory(WindowSolids& ws, const Mesh& mesh, SolidForm form, const Feed& feed) {
     const ContextGl& gl = ws.gl;
-    const char* base = reinterpret_cast<const char*>(mesh.vertices.data());
     GLint arrayBuffer = 0, elementBuffer = 0, vertexArray = 0;
-    if (gl.hasBuffers)
-        arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
     if (gl.hasVertexArrays) {
         vertexArray = boundInteger(GL_VERTEX_ARRAY_BINDING);
-        if (!ws.clientArrays.vao)
-            gl.genVertexArrays(1, &ws.clientArrays.vao);
-        gl.bindVertexArray(ws.clientArrays.vao);
-    } else {
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY,
-                             GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY})
-            glDisableClientState(array);
-        ws.clientArrays.configured = false;
-        if (gl.hasBuffers) {
-            elementBuffer = boundInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING);
-            gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        }
+        gl.bindVertexArray(0);
     }
-    if (gl.hasBuffers)
+    if (gl.hasBuffers) {
+        arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
+        elementBuffer = boundInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY, GL_INDEX_ARRAY,
+                         GL_EDGE_FLAG_ARRAY})
+        glDisableClientState(array);
+    if (gl.hasGenericAttribs)
+        for (GLuint a = 0; a < kSetAsideAttribs; ++a)
+            gl.disableVertexAttribArray(a);
+    if (gl.hasBuffers) {
         gl.bindBuffer(GL_ARRAY_BUFFER, 0);
-    configure(gl, ws.clientArrays, feed, base);
+        gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    pointArrays(gl, feed, reinterpret_cast<const char*>(mesh.vertices.data()));
     const DrawRange r = rangeOf(form, GLsizei(mesh.triangles.size()), GLsizei(mesh.lines.size()));
     const uint32_t* indices = form == SolidForm::Solid ? mesh.triangles.data() : mesh.lines.data();
     if (r.count > 0)
         glDrawElements(r.mode, r.count, GL_UNSIGNED_INT, indices);
-    if (gl.hasBuffers)
+    glPopClientAttrib();
+    if (gl.hasBuffers) {
+        gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
         gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    if (gl.hasVertexArrays) {
-        gl.bindVertexArray(GLuint(vertexArray));
-    } else {
-        if (gl.hasBuffers)
-            gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
-        glPopClientAttrib();
     }
+    if (gl.hasVertexArrays)
+        gl.bindVertexArray(GLuint(vertexArray));
 }
 
 // Frees a closing window's GL objects with its context current, then puts
@@ -235,8 +235,6 @@ void dropWindowSolids(Window& w) {
         return;  // the context goes with the window anyway
     const ContextGl& gl = ws->gl;
     ws->meshes.clear([&gl](GpuMesh& m) { releaseGpuMesh(gl, m); });
-    if (ws->clientArrays.vao)
-        gl.deleteVertexArrays(1, &ws->clientArrays.vao);
     if (previous == w.id)
         return;
     Window* before = findWindow(previous);
