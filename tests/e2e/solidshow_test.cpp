@@ -383,5 +383,22 @@ TEST_F(Solidshow, EscapeQAndAWindowCloseReturnZero) {
     }
 }
 
+// A GL below 2.0 (Mesa told to report 1.5) has none of the shader entry
+// points: one message naming
+// the whole list, without a line end, and status 1 before any frame.
+TEST(SolidshowStartup, WithoutShaderEntryPointsItStopsWithTheWholeList) {
+    XServer x;
+    Program p(x, "solidshow", Program::Options{.env = {"MESA_GL_VERSION_OVERRIDE=1.5"}});
+    auto status = p.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(exitedWith(1), *status);
+    EXPECT_EQ("glCreateShader, glShaderSource, glCompileShader, glCreateProgram, glAttachShader, "
+              "glLinkProgram, glUseProgram, glGetShaderiv, glGetShaderInfoLog, glGetProgramiv, "
+              "glGetProgramInfoLog, glGetAttribLocation, glGetUniformLocation, glUniformMatrix4fv "
+              "or gl_UniformMatrix3fv not found",
+              p.stderrText());
+    EXPECT_EQ("", p.stdoutText());
+}
+
 }  // namespace
 }  // namespace qw::test
