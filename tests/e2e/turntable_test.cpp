@@ -122,9 +122,10 @@ TEST_F(Turntable, TheSceneIsLitInGreyByALightThatTurnsWithIt) {
 
     // A drag of 360 pixels to the right turns the scene by 180 degrees.
     window_->drag(kLeft, Point{200, 300}, Point{560, 300}, 36);
-    Image back = waitForPicture([&](const Image& img) { return brightness(centre(img)) < 40; },
-                                "the far side never showed");
-    EXPECT_NEAR(litGrey(2 * std::sin(p) / l - 3 * std::cos(p) / l), brightness(centre(back)), 3);
+    // From behind, the middle faces away from the light: ambient only.
+    const double behind = litGrey(2 * std::sin(p) / l - 3 * std::cos(p) / l);
+    waitForPicture([&](const Image& img) { return std::abs(brightness(centre(img)) - behind) <= 3; },
+                   "the far side never showed unlit");
 }
 
 TEST_F(Turntable, F1ShowsTheHelpRowsAndTakesThemAway) {
