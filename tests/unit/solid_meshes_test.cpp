@@ -108,8 +108,9 @@ TEST(SolidMeshes, ClosedSolidsAreWoundConsistentlyWithOutwardUnitNormals) {
         }
         double v = signedVolume(m);
         EXPECT_GT(v, 0);
-        if (c.volume > 0)
+        if (c.volume > 0) {
             EXPECT_NEAR(v, c.volume, c.volume * c.tolerance);
+        }
         // Unit normals on the side the winding faces.
         for (size_t t = 0; t < m.triangles.size(); t += 3) {
             P face = crs(sub(pos(m, m.triangles[t + 1]), pos(m, m.triangles[t])),
@@ -242,17 +243,20 @@ TEST(SolidMeshes, InputThatDescribesNoSolidIsRefused) {
 
 TEST(SolidMeshes, VertexCountsAgainstTheLimitDoNotOverflow) {
     const uint64_t limit = qw::kMaxMeshVertices;
-    // 2048 x 2048 grid points is exactly the limit.
-    EXPECT_EQ(qw::meshVertexCount(key(Shape::Sphere, 1, 0, 2047, 2047)), limit);
-    EXPECT_GT(qw::meshVertexCount(key(Shape::Sphere, 1, 0, 2048, 2047)), limit);
+    // (slices + 1) x (stacks + 1) grid points, those of inner stacks twice.
+    EXPECT_LE(qw::meshVertexCount(key(Shape::Sphere, 1, 0, 1000, 2000)), limit);
+    EXPECT_GT(qw::meshVertexCount(key(Shape::Sphere, 1, 0, 1024, 2048)), limit);
+    EXPECT_LE(qw::meshVertexCount(key(Shape::Cone, 1, 1, 2046, 2046)), limit);
+    EXPECT_GT(qw::meshVertexCount(key(Shape::Cone, 1, 1, 2048, 2048)), limit);
     EXPECT_GT(qw::meshVertexCount(key(Shape::Torus, 1, 1, INT32_MAX, INT32_MAX)), limit);
     EXPECT_GT(qw::meshVertexCount(key(Shape::Cylinder, 1, 1, INT32_MAX, 1)), limit);
     EXPECT_LE(qw::meshVertexCount(spongeKey(9, 1)), limit);
     for (int levels : {10, 11, 31, 32, 64, INT32_MAX})
         EXPECT_GT(qw::meshVertexCount(spongeKey(levels, 1)), limit) << levels;
-    MeshKey normals = key(Shape::Sphere, 1, 0, 2047, 2047);
+    MeshKey normals = key(Shape::Sphere, 1, 0, 1000, 2000);
+    uint64_t solid = qw::meshVertexCount(normals);
     normals.normals = true;
-    EXPECT_EQ(qw::meshVertexCount(normals), 2 * limit);
+    EXPECT_EQ(qw::meshVertexCount(normals), 2 * solid);
 }
 
 TEST(SolidMeshes, NormalLinesRunAQuarterOfTheRadiusAlongEachNormal) {
@@ -261,6 +265,11 @@ TEST(SolidMeshes, NormalLinesRunAQuarterOfTheRadiusAlongEachNormal) {
     k.normals = true;
     Mesh lines = qw::buildMesh(k);
     ASSERT_EQ(lines.vertices.size(), 2 * solid.vertices.size());
+    // A sphere's strips repeat vertices; each distinct one gets one line:
+    // 8 around each of the 3 inner stack circles, and the two poles.
+    MeshKey s = key(Shape::Sphere, 1.0, 0, 8, 4);
+    s.normals = true;
+    EXPECT_EQ(qw::buildMesh(s).vertices.size(), 2 * size_t(3 * 8 + 2));
     ASSERT_EQ(lines.lines.size(), lines.vertices.size());
     EXPECT_NEAR(solid.radius, std::sqrt(1.0 + 4.0), 1e-5);  // from the box's centre (0, 0, 2)
     for (size_t i = 0; i < solid.vertices.size(); ++i) {

@@ -37,6 +37,10 @@ struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> triangles;  // three indices each
     std::vector<uint32_t> lines;      // two indices each: the wire form
+    // When not 0, the first stripVertices vertices form one triangle strip
+    // that draws the same triangles as `triangles`: a draw of consecutive
+    // vertices costs a software renderer less than an indexed one.
+    uint32_t stripVertices = 0;
     float radius = 0;                 // from the centre of the bounding box
     size_t bytes() const {
         return vertices.size() * sizeof(Vertex) + (triangles.size() + lines.size()) * sizeof(uint32_t);

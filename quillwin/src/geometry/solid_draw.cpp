@@ -33,7 +33,8 @@ struct ArraySetup {
 struct GpuMesh {
     GLuint vertexBuffer = 0, indexBuffer = 0;
     ArraySetup arrays;
-    GLsizei triangleIndices = 0, lineIndices = 0;
+    GLsizei triangleIndices = 0, lineIndices = 0;  // triangles only where there is no strip
+    GLsizei stripVertices = 0;
 };
 
 struct WindowSolids {
@@ -122,7 +123,8 @@ GpuMesh upload(const ContextGl& gl, const Mesh& mesh) {
     gl.genBuffers(2, buffers);
     m.vertexBuffer = buffers[0];
     m.indexBuffer = buffers[1];
-    m.triangleIndices = GLsizei(mesh.triangles.size());
+    m.stripVertices = GLsizei(mesh.stripVertices);
+    m.triangleIndices = mesh.stripVertices ? 0 : GLsizei(mesh.triangles.size());
     m.lineIndices = GLsizei(mesh.lines.size());
     GLint arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
     gl.bindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
@@ -131,7 +133,7 @@ GpuMesh upload(const ContextGl& gl, const Mesh& mesh) {
     gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
     // The index buffer's binding belongs to the vertex array object.
     gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
-    const size_t triangleBytes = mesh.triangles.size() * sizeof(uint32_t);
+    const size_t triangleBytes = size_t(m.triangleIndices) * sizeof(uint32_t);
     const size_t lineBytes = mesh.lines.size() * sizeof(uint32_t);
     gl.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangleBytes + lineBytes), nullptr, GL_STATIC_DRAW);
     gl.bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(triangleBytes), mesh.triangles.data());
@@ -139,16 +141,32 @@ GpuMesh upload(const ContextGl& gl, const Mesh& mesh) {
     return m;
 }
 
+// The solid form as a strip of consecutive vertices or as indexed
+// triangles; the wire form as indexed lines after those triangles.
 struct DrawRange {
     GLenum mode;
     GLsizei count;
     size_t firstIndex;
+    bool indexed;
 };
 
-DrawRange rangeOf(SolidForm form, GLsizei triangleIndices, GLsizei lineIndices) {
-    if (form == SolidForm::Solid)
-        return {GL_TRIANGLES, triangleIndices, 0};
-    return {GL_LINES, lineIndices, size_t(triangleIndices)};
+DrawRange rangeOf(SolidForm form, GLsizei stripVertices, GLsizei triangleIndices, GLsizei lineIndices) {
+    if (form == SolidForm::Wire)
+        return {GL_LINES, lineIndices, size_t(triangleIndices), true};
+    if (stripVertices)
+        return {GL_TRIANGLE_STRIP, stripVertices, 0, false};
+    return {GL_TRIANGLES, triangleIndices, 0, true};
+}
+
+void draw(const DrawRange& r, const uint32_t* indices) {
+    if (r.count <= 0)
+        return;
+    // Indices are client memory, or (null) offsets into the bound buffer.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(indices) + r.firstIndex * sizeof(uint32_t);
+    if (r.indexed)
+        glDrawElements(r.mode, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+    else
+        glDrawArrays(r.mode, 0, r.count);
 }
 
 // Draws through the mesh's own vertex array object, made on first use and
@@ -173,10 +191,7 @@ void drawFromBuffers(WindowSolids& ws, const MeshKey& key, const Mesh& mesh, Sol
         configure(gl, m->arrays, feed, nullptr);
         gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
     }
-    const DrawRange r = rangeOf(form, m->triangleIndices, m->lineIndices);
-    if (r.count > 0)
-        glDrawElements(r.mode, r.count, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)));
+    draw(rangeOf(form, m->stripVertices, m->triangleIndices, m->lineIndices), nullptr);  // offsets into the buffer
     gl.bindVertexArray(GLuint(vertexArray));
     if (m == &temporary)
         releaseGpuMesh(gl, temporary);
@@ -209,10 +224,10 @@ void drawFromMemory(WindowSolids& ws, const Mesh& mesh, SolidForm form, const Fe
         gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     pointArrays(gl, feed, reinterpret_cast<const char*>(mesh.vertices.data()));
-    const DrawRange r = rangeOf(form, GLsizei(mesh.triangles.size()), GLsizei(mesh.lines.size()));
-    const uint32_t* indices = form == SolidForm::Solid ? mesh.triangles.data() : mesh.lines.data();
-    if (r.count > 0)
-        glDrawElements(r.mode, r.count, GL_UNSIGNED_INT, indices);
+    if (form == SolidForm::Wire)
+        draw(rangeOf(form, 0, 0, GLsizei(mesh.lines.size())), mesh.lines.data());
+    else
+        draw(rangeOf(form, GLsizei(mesh.stripVertices), GLsizei(mesh.triangles.size()), 0), mesh.triangles.data());
     glPopClientAttrib();
     if (gl.hasBuffers) {
         gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
