@@ -266,9 +266,48 @@ TEST_F(Solidshow, ConsoleLineShowsTheKeyRulesWhileTheOverlayIsHidden) {
     EXPECT_EQ("", program_->stderrText());
 }
 
+TEST_F(Solidshow, BothPipelinesPutTheSphereWhereEachProjectionSays) {
+    press({"i", "Page_Down", "Page_Down", "Page_Down", "Page_Down"});
+    // Perspective: the outline of a unit sphere at depth 6, 1.2 off the
+    // axis, is as wide as on the axis and stretched away from it.
+    // Orthographic: 6 units over 600 pixels, a circle 200 across.
+    const double f = kPixelsPerUnit * 6;  // focal length in pixels
+    const double theta = std::atan(1.2 / 6), alpha = std::asin(1 / std::hypot(1.2, 6.0));
+    const double tanFar = std::tan(theta + alpha), tanNear = std::tan(theta - alpha);
+    const double perspWidth = 2 * f / std::sqrt(35.0), perspHeight = f * (tanFar - tanNear);
+    const double perspOffset = f * (tanFar + tanNear) / 2;
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+        const char* line;
+        double width, height, offset;  // offset: of each copy's middle from the window's
+    } cases[] = {
+        {"fixed function, perspective", {}, "Shape 11 slides 16 stacks 16", perspWidth, perspHeight, perspOffset},
+        {"fixed function, orthographic", {"p", "+"}, "Shape 11 slides 17 stacks 16", 200, 200, 120},
+        {"shader, orthographic", {"s", "+"}, "Shape 11 slides 18 stacks 16", 200, 200, 120},
+        {"shader, perspective", {"P", "+"}, "Shape 11 slides 19 stacks 16", perspWidth, perspHeight, perspOffset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press(c.keys);
+        Image img = pictureAfter(c.line);
+        auto solid = shapeBox(img, true), wire = shapeBox(img, false);
+        ASSERT_TRUE(solid && wire);
+        // Inscribed polygons come up to 2% short of the true outline.
+        EXPECT_NEAR(c.width, solid->width, 5);
+        EXPECT_NEAR(c.height, solid->height, 5);
+        EXPECT_NEAR(kWidth / 2.0, solid->x + solid->width / 2.0, 2.5);
+        EXPECT_NEAR(kHeight / 2.0 - c.offset, solid->y + solid->height / 2.0, 2.5);
+        EXPECT_NEAR(c.width, wire->width, 5);
+        EXPECT_NEAR(kWidth / 2.0, wire->x + wire->width / 2.0, 2.5);
+        EXPECT_NEAR(kHeight / 2.0 + c.offset, wire->y + wire->height / 2.0, 2.5);
+    }
+    EXPECT_EQ("", program_->stderrText());
+}
+
 TEST_F(Solidshow, NormalsStickOutOnNAndGoAgain) {
-    // The sphere (radius 1) keeps its outline while it turns; normals a
-    // quarter of its radius long widen it on every side.
+    // The sphere keeps its outline while it turns; normals a quarter of its
+    // radius long widen it on every side.
     press({"i", "Page_Down", "Page_Down", "Page_Down", "Page_Down"});
     ASSERT_TRUE(waitForLine(0, "Shape 11 slides 16 stacks 16"));
     auto outline = [&](bool upper) {
@@ -280,19 +319,6 @@ TEST_F(Solidshow, NormalsStickOutOnNAndGoAgain) {
         return box.value_or(Rect{});
     };
     Rect plain = outline(true);
-    // The outline of a unit sphere at depth 6, 1.2 off the axis: as wide as
-    // on the axis, and stretched away from it.
-    const double f = kPixelsPerUnit * 6;  // focal length in pixels
-    const double theta = std::atan(1.2 / 6), alpha = std::asin(1 / std::hypot(1.2, 6.0));
-    const double tanFar = std::tan(theta + alpha), tanNear = std::tan(theta - alpha);
-    // Inscribed polygons come up to 2% short of the true outline.
-    EXPECT_NEAR(2 * f / std::sqrt(35.0), plain.width, 5);
-    EXPECT_NEAR(f * (tanFar - tanNear), plain.height, 5);
-    EXPECT_NEAR(kWidth / 2.0, plain.x + plain.width / 2.0, 2.5);
-    EXPECT_NEAR(kHeight / 2.0 - f * (tanFar + tanNear) / 2, plain.y + plain.height / 2.0, 2.5);
-    Rect wire = outline(false);
-    EXPECT_NEAR(kHeight / 2.0 + f * (tanFar + tanNear) / 2, wire.y + wire.height / 2.0, 2.5);
-    EXPECT_NEAR(plain.width, wire.width, 3);
 
     struct Case {
         const char* what;
