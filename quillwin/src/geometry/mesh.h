@@ -27,6 +27,16 @@ struct MeshKey {
     auto operator<=>(const MeshKey&) const = default;
 };
 
+inline MeshKey makeMeshKey(Shape shape, double size = 0, double size2 = 0, int count1 = 0, int count2 = 0) {
+    MeshKey k;
+    k.shape = shape;
+    k.size = size;
+    k.size2 = size2;
+    k.count1 = count1;
+    k.count2 = count2;
+    return k;
+}
+
 struct Vertex {
     float position[3];
     float normal[3];
