@@ -73,4 +73,11 @@ TEST_F(Solids, CoreContextSolidsAreFedThroughAttributeLocations) {
               "attribute locations with glutSetVertexAttribCoord3 (nothing drawn)\n");
 }
 
+TEST_F(Solids, ASolidBeforeGlutInitIsReportedAsMisuse) {
+    Program& p = run("solidprobe", {"early"});
+    EXPECT_EQ(p.waitForExit(), exitedWith(1));
+    EXPECT_NE(p.stderrText().find("glutSolidCube called before glutInit"), std::string::npos) << p.stderrText();
+    EXPECT_EQ(p.stdoutText(), "");
+}
+
 }  // namespace

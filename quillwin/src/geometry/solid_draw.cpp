@@ -297,24 +297,27 @@ void drawSolid(Window& window, const MeshKey& key, SolidForm form, bool withNorm
         return;
     }
     const bool compiling = !ws.gl.noFixedFunction && boundInteger(GL_LIST_INDEX) != 0;
-    // Drawing with the normal array enabled leaves the current normal and
-    // texture coordinate undefined; a display list must not record them.
+    // Drawing with the normal and texture arrays enabled leaves the current
+    // normal and texture coordinate undefined; put them back (not into a
+    // display list, though). glTexCoord sets unit 0's, so only that one.
     GLfloat normal[3], texCoord[4];
     const bool keepCurrent = feed.coord < 0 && !compiling;
-    if (keepCurrent) {
+    const bool keepTexCoord = keepCurrent && boundInteger(GL_ACTIVE_TEXTURE) == GL_TEXTURE0 &&
+                              boundInteger(GL_CLIENT_ACTIVE_TEXTURE) == GL_TEXTURE0;
+    if (keepCurrent)
         glGetFloatv(GL_CURRENT_NORMAL, normal);
+    if (keepTexCoord)
         glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord);
-    }
     drawMesh(ws, key, form, feed, compiling);
     if (withNormals) {
         MeshKey lines = key;
         lines.normals = true;
         drawMesh(ws, lines, SolidForm::Wire, feed, compiling);
     }
-    if (keepCurrent) {
+    if (keepCurrent)
         glNormal3fv(normal);
+    if (keepTexCoord)
         glTexCoord4fv(texCoord);
-    }
 }
 
 }  // namespace qw

@@ -4,6 +4,7 @@
 // the GL state came back as it was.
 //   solidprobe            fixed-function feeding, compatibility context
 //   solidprobe core       OpenGL 3.2 core context, fed through attribute locations
+//   solidprobe early      a solid before glutInit: reported as misuse
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,7 @@ static std::string stateText() {
         s += "vertexPointer=" + std::to_string(reinterpret_cast<uintptr_t>(pointer)) + " ";
         floats("colour", GL_CURRENT_COLOR, 4);
         floats("normal", GL_CURRENT_NORMAL, 3);
+        floats("texCoord", GL_CURRENT_TEXTURE_COORDS, 4);
         floats("modelview", GL_MODELVIEW_MATRIX, 16);
         floats("projection", GL_PROJECTION_MATRIX, 16);
         ints("matrixMode", GL_MATRIX_MODE);
@@ -179,6 +181,7 @@ static void setUpFixed() {
     gl_BindBuffer(GL_ARRAY_BUFFER, buffer);
     glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
     glNormal3f(0.0f, 0.6f, 0.8f);
+    glTexCoord2f(0.25f, 0.75f);
 }
 
 static void probeSolids() {
@@ -301,6 +304,11 @@ static void display(void) {
 }
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "early") == 0) {
+        glutSolidCube(1.0);
+        std::printf("solid before glutInit returned\n");
+        return 0;
+    }
     glutInit(&argc, argv);
     coreMode = argc > 1 && std::strcmp(argv[1], "core") == 0;
     if (coreMode) {
