@@ -305,6 +305,36 @@ TEST_F(Solidshow, BothPipelinesPutTheSphereWhereEachProjectionSays) {
     EXPECT_EQ("", program_->stderrText());
 }
 
+// With back faces culled, a shape wound the wrong way round shows its
+// inside: faces whose outward normals look away from the eye and the light,
+// lit by the ambient share alone. Wound right, most of what shows is lit.
+TEST_F(Solidshow, CulledShapesShowTheirLitOutsides) {
+    press({"i"});
+    struct Case {
+        const char* name;
+        int pageUps;  // from the previous shape
+        int index;
+    } cases[] = {
+        // The spoon is too thin a shell to tell its sides apart this way.
+        {"teapot", 7, 7}, {"teacup", 1, 8}, {"cuboctahedron", 6, 14},
+    };
+    int slices = 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.pageUps; ++i)
+            x.typeKey("Page_Up");
+        x.typeKey("+");
+        ++slices;
+        Image img = pictureAfter("Shape " + std::to_string(c.index) + " slides " + std::to_string(slices) +
+                                 " stacks 16");
+        Image solid = img.crop(Rect{0, 0, kWidth, kHeight / 2});
+        int shown = solid.countIf(isShape);
+        int lit = solid.countIf([](Rgb p) { return isShape(p) && p.r > 110; });
+        ASSERT_GT(shown, 500);
+        EXPECT_GT(lit, shown * 6 / 10) << lit << " of " << shown << " pixels lit";
+    }
+}
+
 TEST_F(Solidshow, NormalsStickOutOnNAndGoAgain) {
     // The sphere keeps its outline while it turns; normals a quarter of its
     // radius long widen it on every side.
