@@ -1,16 +1,18 @@
 // solidshow: the overlay's rows pixel for pixel, the console line and the key
-// rules it shows, the shader path, the normals, and the ways out.
+// rules it shows, where both pipelines put the shapes, the shader's
+// highlight, culling, the normals, and the ways out.
 //
 // Geometry of the 800 x 600 window: the frustum's half-height is 1 at the
 // near plane 2, so at depth 6 the window spans 6 units vertically, 100 pixels
 // per unit. The solid copy sits 1.2 units above the centre, the wire copy
 // 1.2 below.
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitmap_text.h"
