@@ -337,6 +337,35 @@ TEST_F(Solidshow, CulledShapesShowTheirLitOutsides) {
     }
 }
 
+// The counts go down to -1 and are passed on as they are: the toolkit draws
+// nothing for counts too small, silently, and the shape comes back.
+TEST_F(Solidshow, CountsTooSmallDrawNothingUntilRaisedAgain) {
+    press({"i", "Page_Down", "Page_Down", "Page_Down", "Page_Down"});
+    std::vector<std::string> toFloor(17, "-");
+    toFloor.push_back("<");
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+        const char* line;  // the console line of the state, which the last key makes new
+        bool drawn;
+    } cases[] = {
+        {"sphere of -1 slices", toFloor, "Shape 11 slides -1 stacks 15", false},
+        {"sphere of 2 slices", {"+", "+", "+"}, "Shape 11 slides 2 stacks 15", true},
+        {"sponge of depth -1",
+         {"Page_Down", "Page_Down", "Page_Down", "Page_Down", "Page_Down", "(", "(", "(", "(", "(", "(", "+"},
+         "Shape 6 slides 3 stacks 15", false},
+        {"sponge of depth 0", {")", "+"}, "Shape 6 slides 4 stacks 15", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press(c.keys);
+        Image img = pictureAfter(c.line);
+        EXPECT_EQ(c.drawn, shapeBox(img, true).has_value());
+        EXPECT_EQ(c.drawn, shapeBox(img, false).has_value());
+    }
+    EXPECT_EQ("", program_->stderrText());
+}
+
 TEST_F(Solidshow, NormalsStickOutOnNAndGoAgain) {
     // The sphere keeps its outline while it turns; normals a quarter of its
     // radius long widen it on every side.
