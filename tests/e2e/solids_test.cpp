@@ -50,6 +50,7 @@ TEST_F(Solids, FixedFunctionSolidsDrawTheSameFromListsAndLeaveTheStateAlone) {
     expectEverySolidDrawn(out);
     // The list still draws after the window it was compiled in closed.
     EXPECT_NE(out.find("list after its window closed same error 0x0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("draw after another window closed same error 0x0\n"), std::string::npos) << out;
     // Nonsense input: nothing drawn, no GL error, no message.
     EXPECT_NE(out.find("bad pixels 0 error 0x0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("huge pixels 0 error 0x0\n"), std::string::npos) << out;

@@ -277,6 +277,16 @@ static void probeListAfterItsWindowCloses() {
     glCallList(list);
     std::printf("list after its window closed %s error 0x%x\n", readPixels() == there ? "same" : "differs",
                 glGetError());
+    // Closing another window that drew solids frees its objects in its own
+    // context and puts this one back.
+    int third = glutCreateWindow("solidprobe 3");
+    glutSolidSphere(1.0, 16, 8);
+    glutSetWindow(first);
+    glutDestroyWindow(third);
+    clearFrame();
+    glutSolidTeapot(1.0);
+    std::printf("draw after another window closed %s error 0x%x\n", readPixels() == there ? "same" : "differs",
+                glGetError());
 }
 
 static void display(void) {
