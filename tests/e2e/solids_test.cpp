@@ -3,6 +3,9 @@
 // pixels it covered, the same drawn from a display list, and the GL state.
 #include "harness.h"
 
+// After the harness: Xlib's macros would break GoogleTest.
+#include <X11/Xlib.h>
+
 #include <regex>
 #include <string>
 
@@ -79,6 +82,21 @@ TEST_F(Solids, ASolidBeforeGlutInitIsReportedAsMisuse) {
     EXPECT_EQ(p.waitForExit(), exitedWith(1));
     EXPECT_NE(p.stderrText().find("glutSolidCube called before glutInit"), std::string::npos) << p.stderrText();
     EXPECT_EQ(p.stdoutText(), "");
+}
+
+// The window's GL objects go with it even when another client destroyed it
+// (and its context) first.
+TEST_F(Solids, AWindowDestroyedByAnotherClientTakesItsSolidsQuietly) {
+    Program& p = run("solidprobe", {"stay"});
+    auto w = x.waitForWindow("solidprobe");
+    ASSERT_TRUE(w) << p.stderrText();
+    ASSERT_TRUE(p.waitForStdout("done\n")) << p.stderrText();
+    XDestroyWindow(x.display(), w->id());
+    XSync(x.display(), False);
+    EXPECT_EQ(p.waitForExit(), exitedWith(0));
+    std::string err = p.stderrText();
+    EXPECT_EQ(err.find("error"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Error"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   solidprobe            fixed-function feeding, compatibility context
 //   solidprobe core       OpenGL 3.2 core context, fed through attribute locations
 //   solidprobe early      a solid before glutInit: reported as misuse
+//   solidprobe stay       fixed-function probes, then keeps running until closed
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 static const int SIZE = 96;
 static bool coreMode = false;
+static bool stay = false;
 
 static PFNGLGENBUFFERSPROC gl_GenBuffers;
 static PFNGLBINDBUFFERPROC gl_BindBuffer;
@@ -308,7 +310,8 @@ static void display(void) {
         }
         std::printf("done\n");
         std::fflush(stdout);
-        glutLeaveMainLoop();
+        if (!stay)
+            glutLeaveMainLoop();
     }
     glutSwapBuffers();
 }
@@ -321,6 +324,7 @@ int main(int argc, char** argv) {
     }
     glutInit(&argc, argv);
     coreMode = argc > 1 && std::strcmp(argv[1], "core") == 0;
+    stay = argc > 1 && std::strcmp(argv[1], "stay") == 0;
     if (coreMode) {
         glutInitContextVersion(3, 2);
         glutInitContextProfile(GLUT_CORE_PROFILE);
