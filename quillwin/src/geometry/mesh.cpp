@@ -118,8 +118,6 @@ void computeRadius(Mesh& mesh) {
     mesh.radius = float(r);
 }
 
-namespace {
-
 Mesh normalLines(const Mesh& solid) {
     Mesh m;
     m.vertices.reserve(solid.vertices.size() * 2);
@@ -143,8 +141,6 @@ Mesh normalLines(const Mesh& solid) {
     m.radius = solid.radius;
     return m;
 }
-
-}  // namespace
 
 Mesh buildMesh(const MeshKey& key) {
     Mesh mesh;

@@ -70,5 +70,7 @@ uint64_t meshVertexCount(const MeshKey& key);
 // the lines from each vertex of the mesh along its normal, a quarter of the
 // mesh's radius long, as the mesh's wire form.
 Mesh buildMesh(const MeshKey& key);
+// The normal lines of a built mesh, as buildMesh makes them.
+Mesh normalLines(const Mesh& solid);
 
 }  // namespace qw
