@@ -49,11 +49,10 @@ std::map<int, std::unique_ptr<WindowSolids>>& windowSolids() {
     return *m;
 }
 
-const char* offsetOf(const char* base, size_t offset) { return base + offset; }
-
-// Generic arrays of the caller's that a draw from client memory turns off
-// (and back on): the most any implementation here has.
-constexpr GLuint kSetAsideAttribs = 16;
+// base + offset where base may be null (offsets into a bound buffer).
+const char* offsetOf(const char* base, size_t offset) {
+    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(base) + offset);
+}
 
 void disableArrays(const ContextGl& gl, const Feed& f) {
     if (f.coord < 0) {
@@ -216,9 +215,8 @@ void drawFromMemory(WindowSolids& ws, const Mesh& mesh, SolidForm form, const Fe
     for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY, GL_INDEX_ARRAY,
                          GL_EDGE_FLAG_ARRAY})
         glDisableClientState(array);
-    if (gl.hasGenericAttribs)
-        for (GLuint a = 0; a < kSetAsideAttribs; ++a)
-            gl.disableVertexAttribArray(a);
+    for (GLint a = 0; a < gl.maxVertexAttribs; ++a)
+        gl.disableVertexAttribArray(GLuint(a));
     if (gl.hasBuffers) {
         gl.bindBuffer(GL_ARRAY_BUFFER, 0);
         gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
