@@ -176,7 +176,6 @@ static void setUpFixed() {
     glRotated(30, 0, 1, 0);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);  // none of our scaling: only to show the normals are used as given
     // Caller state that must survive: a buffer of its own bound, odd current values.
     GLuint buffer;
     gl_GenBuffers(1, &buffer);
