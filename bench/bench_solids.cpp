@@ -117,8 +117,10 @@ static void cacheWorth(void)
         first.push_back(t1 - t0);
         cached.push_back(t2 - t1);
     }
-    printf("sphere: first draw with new parameters / cached draw = %.2f (%.2f ms vs %.2f ms)\n",
-           quantile(first, 0.5) / quantile(cached, 0.5), quantile(first, 0.5) * 1e3, quantile(cached, 0.5) * 1e3);
+    printf("sphere cache: median first draw %.2f ms, cached draw %.2f ms, %d rounds\n", quantile(first, 0.5) * 1e3,
+           quantile(cached, 0.5) * 1e3, rounds);
+    printf("sphere: first draw with new parameters / cached draw = %.2f\n",
+           quantile(first, 0.5) / quantile(cached, 0.5));
     fflush(stdout);
 }
 
