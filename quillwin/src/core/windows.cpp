@@ -111,7 +111,11 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     return id;
 }
 
+void (*g_teardownHook)(Window&) = nullptr;
+
 }  // namespace
+
+void setWindowTeardownHook(void (*hook)(Window& window)) { g_teardownHook = hook; }
 
 void destroyWindow(int id) {
     ToolkitState& s = state();
@@ -127,6 +131,8 @@ void destroyWindow(int id) {
         auto& c = parent->children;
         c.erase(std::remove(c.begin(), c.end(), id), c.end());
     }
+    if (g_teardownHook)
+        g_teardownHook(*w);
     if (contextWindow() == id) {
         backend().makeCurrent(nullptr);
         markContextCurrent(0);
@@ -161,13 +167,15 @@ bool anyWindowWork() {
     return false;
 }
 
-void processWindowWork() {
+void processWindowWork(bool (*stop)()) {
     ToolkitState& s = state();
     std::vector<int> ids;
     for (auto& [id, w] : s.windows)
         if (w->needReshape || (w->needRedisplay && w->visible))
             ids.push_back(id);
     for (int id : ids) {
+        if (stop && stop())
+            return;
         Window* w = findWindow(id);  // an earlier callback may have destroyed it
         if (!w || w->destroying)
             continue;
@@ -179,7 +187,7 @@ void processWindowWork() {
             else
                 glViewport(0, 0, w->width, w->height);
             w = findWindow(id);
-            if (!w || !s.initialised)
+            if (!w || !s.initialised || (stop && stop()))
                 return;
         }
         if (w->needRedisplay && w->visible) {
