@@ -8,6 +8,7 @@
 // 1.2 below.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -327,13 +328,23 @@ TEST_F(Solidshow, CulledShapesShowTheirLitOutsides) {
             x.typeKey("Page_Up");
         x.typeKey("+");
         ++slices;
-        Image img = pictureAfter("Shape " + std::to_string(c.index) + " slides " + std::to_string(slices) +
-                                 " stacks 16");
-        Image solid = img.crop(Rect{0, 0, kWidth, kHeight / 2});
-        int shown = solid.countIf(isShape);
-        int lit = solid.countIf([](Rgb p) { return isShape(p) && p.r > 110; });
-        ASSERT_GT(shown, 500);
-        EXPECT_GT(lit, shown * 6 / 10) << lit << " of " << shown << " pixels lit";
+        pictureAfter("Shape " + std::to_string(c.index) + " slides " + std::to_string(slices) + " stacks 16");
+        // The shape turns with the clock, and how much of a right side faces
+        // the light depends on the angle: watch it turn for a while. A wrong
+        // winding shows the inside at every angle.
+        int shown = 0, lit = 0, bestShown = 0, bestLit = -1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+            Image solid = grab().crop(Rect{0, 0, kWidth, kHeight / 2});
+            shown = solid.countIf(isShape);
+            lit = solid.countIf([](Rgb p) { return isShape(p) && p.r > 110; });
+            if (shown > 500 && (bestLit < 0 || lit * bestShown > bestLit * shown))
+                bestShown = shown, bestLit = lit;
+            if (bestLit > bestShown * 6 / 10)
+                break;
+        }
+        ASSERT_GT(bestShown, 500);
+        EXPECT_GT(bestLit, bestShown * 6 / 10) << "at best " << bestLit << " of " << bestShown << " pixels lit";
     }
 }
 

@@ -82,8 +82,10 @@ protected:
         })) << what;
         return img;
     }
-    Image waitForStart() {
-        return waitForPicture([&](const Image& img) { return differingPixels(start_, img) == 0; },
+    // `slack`: pixels allowed to differ, for views whose state adds up in
+    // float steps whose sizes depend on how motion events were merged.
+    Image waitForStart(int slack = 0) {
+        return waitForPicture([&](const Image& img) { return differingPixels(start_, img) <= slack; },
                               "the picture never came back to the start");
     }
     void waitForGeometry(int width, int height, bool fullScreen) {
@@ -143,21 +145,22 @@ TEST_F(Turntable, DragsComeBackExactlyAndStopAtTheirLimits) {
         int button;
         Point from, there, back;  // drag from `from` to `there`, then on to `back`
         int steps;
+        int slack;  // angles move in exact half degrees; distance and pan in tenths and hundredths
     } cases[] = {
-        {"turn half round and back", kLeft, {200, 300}, {560, 300}, {200, 300}, 36},
+        {"turn half round and back", kLeft, {200, 300}, {560, 300}, {200, 300}, 36, 0},
         // pitch 25 - 200 stops at -90; 115 degrees down from there is 25 again
-        {"pitch stops at -90", kLeft, {400, 550}, {400, 150}, {400, 380}, 40},
-        {"pitch stops at +90", kLeft, {400, 50}, {400, 450}, {400, 320}, 40},
+        {"pitch stops at -90", kLeft, {400, 550}, {400, 150}, {400, 380}, 40, 0},
+        {"pitch stops at +90", kLeft, {400, 50}, {400, 450}, {400, 320}, 40, 0},
         // distance 8 - 40 stops at 0; 8 back down from there
-        {"distance stops at 0", kRight, {400, 550}, {400, 150}, {400, 230}, 40},
-        {"pan and back", kMiddle, {300, 300}, {400, 300}, {300, 300}, 1},
+        {"distance stops at 0", kRight, {400, 550}, {400, 150}, {400, 230}, 40, 100},
+        {"pan and back", kMiddle, {300, 300}, {400, 300}, {300, 300}, 1, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window_->drag(c.button, c.from, c.there, c.steps);
         waitForPicture([&](const Image& img) { return differingPixels(start_, img) > 1000; }, "the view never changed");
         window_->drag(c.button, c.there, c.back, c.steps);
-        waitForStart();
+        waitForStart(c.slack);
     }
 
     // The pan follows the pointer: 100 pixels of drag move the scene one unit
