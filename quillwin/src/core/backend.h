@@ -99,6 +99,8 @@ public:
     virtual void raiseWindow(NativeWindow* window) = 0;
     virtual void lowerWindow(NativeWindow* window) = 0;
     virtual void setFullScreen(NativeWindow* window, bool on) = 0;
+    // As the window manager has it (or as last asked, until it answers).
+    virtual bool isFullScreen(NativeWindow* window) = 0;
     virtual void setCursor(NativeWindow* window, int glutCursor) = 0;
     virtual void warpPointer(NativeWindow* window, int x, int y) = 0;
 

@@ -8,6 +8,7 @@
 #include "dispatch.h"
 #include "menu.h"
 #include "report.h"
+#include "window_status.h"
 
 namespace qw {
 
@@ -61,6 +62,7 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     w->parent = parent;
     w->title = title;
     w->iconTitle = title;
+    w->cursor = GLUT_CURSOR_INHERIT;
 
     WindowRequest request;
     request.id = w->id;
@@ -154,7 +156,7 @@ int windowCount() { return int(state().windows.size()); }
 
 bool anyWindowWork() {
     for (auto& [id, w] : state().windows)
-        if (w->needReshape || (w->needRedisplay && w->visible))
+        if (w->needReshape || (w->needRedisplay && windowViewable(*w)))
             return true;
     return false;
 }
@@ -163,7 +165,7 @@ void processWindowWork() {
     ToolkitState& s = state();
     std::vector<int> ids;
     for (auto& [id, w] : s.windows)
-        if (w->needReshape || (w->needRedisplay && w->visible))
+        if (w->needReshape || (w->needRedisplay && windowViewable(*w)))
             ids.push_back(id);
     for (int id : ids) {
         Window* w = findWindow(id);  // an earlier callback may have destroyed it
@@ -171,6 +173,7 @@ void processWindowWork() {
             continue;
         if (w->needReshape) {
             w->needReshape = false;
+            w->redrawAfterSwap = true;
             makeWindowCurrent(*w);
             if (w->cb.reshape)
                 w->cb.reshape(w->width, w->height);
@@ -180,7 +183,7 @@ void processWindowWork() {
             if (!w || !s.initialised)
                 return;
         }
-        if (w->needRedisplay && w->visible) {
+        if (w->needRedisplay && windowViewable(*w)) {
             w->needRedisplay = false;
             makeWindowCurrent(*w);
             if (w->cb.display)
