@@ -131,15 +131,15 @@ void handleConfigure(Window& w, const Event& e) {
     reportPosition(w);
 }
 
-// The pointer is in one window at a time. A pop-up's grab takes the pointer
-// without a crossing of its own: opening and closing a menu over a window is
-// none, and where the pointer turns up next tells which window it left.
+// The pointer is in one window at a time. An open menu takes the pointer
+// without it leaving the window: opening and closing a menu over a window is
+// no crossing, and where the pointer turns up next tells which window it left.
 void handleCrossing(Window& w, const Event& e) {
     ToolkitState& s = state();
     int id = w.id;
     ModifierScope scope(e.modifiers);
     if (e.type == EventType::Leave) {
-        if (e.value || s.pointerWindow != id)
+        if (e.value || menuOpenFrom() || s.pointerWindow != id)
             return;
         s.pointerWindow = 0;
         if (w.cb.entry) {
@@ -192,7 +192,10 @@ void dispatchOne(const Event& e) {
         windowVisibilityReport(*w, e.a);
         break;
     case EventType::FrameExtents:
-        reportPosition(*w);
+        // A window manager letting go of a hidden window clears its frame;
+        // the frame it gets when shown again comes before the map.
+        if (w->mapped)
+            reportPosition(*w);
         break;
     case EventType::KeyDown:
         s.lastModifiers = e.modifiers;
