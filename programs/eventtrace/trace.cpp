@@ -98,6 +98,17 @@ static void drawTextLine(const char *format, ...)
     glutBitmapString(GLUT_BITMAP_HELVETICA_12, (const unsigned char *)textLine);
 }
 
+// Counts one call and prints its console line after the new number.
+static void logLine(const char *format, ...)
+{
+    va_list arguments;
+    ++sequenceNumber;
+    printf("%6lld ", sequenceNumber);
+    va_start(arguments, format);
+    vprintf(format, arguments);
+    va_end(arguments);
+}
+
 static void storeState(StateRecord *record, int state)
 {
     record->sequence = sequenceNumber;
@@ -222,8 +233,7 @@ void traceDisplay(void)
     glPopMatrix();
     glEnable(GL_DEPTH_TEST);
 
-    ++sequenceNumber;
-    printf("%6lld Window %d Display Callback\n", sequenceNumber, window);
+    logLine("Window %d Display Callback\n", window);
     glutSwapBuffers();
 }
 
@@ -231,8 +241,7 @@ void traceReshape(int width, int height)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Reshape Callback:  %d %d\n", sequenceNumber, window, width, height);
+    logLine("Window %d Reshape Callback:  %d %d\n", window, width, height);
     storeSize(&reshapeRecords[slot], width, height);
     glViewport(0, 0, width, height);
     glutPostRedisplay();
@@ -242,8 +251,7 @@ void tracePosition(int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Position Callback:  %d %d\n", sequenceNumber, window, x, y);
+    logLine("Window %d Position Callback:  %d %d\n", window, x, y);
     storeSize(&positionRecords[slot], x, y);
     glutPostRedisplay();
 }
@@ -252,8 +260,7 @@ void traceKeyboard(unsigned char key, int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Keyboard Callback:  %d %d %d\n", sequenceNumber, window, key, x, y);
+    logLine("Window %d Keyboard Callback:  %d %d %d\n", window, key, x, y);
     storeKey(&keyRecords[slot], key, x, y);
     glutPostRedisplay();
 }
@@ -262,8 +269,7 @@ void traceKeyboardUp(unsigned char key, int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Key Release Callback:  %d %d %d\n", sequenceNumber, window, key, x, y);
+    logLine("Window %d Key Release Callback:  %d %d %d\n", window, key, x, y);
     storeKey(&keyUpRecords[slot], key, x, y);
     glutPostRedisplay();
 }
@@ -272,8 +278,7 @@ void traceSpecial(int key, int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Special Key Callback:  %d %d %d\n", sequenceNumber, window, key, x, y);
+    logLine("Window %d Special Key Callback:  %d %d %d\n", window, key, x, y);
     storeKey(&specialRecords[slot], key, x, y);
     glutPostRedisplay();
 }
@@ -282,8 +287,7 @@ void traceSpecialUp(int key, int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Special Key Release Callback:  %d %d %d\n", sequenceNumber, window, key, x, y);
+    logLine("Window %d Special Key Release Callback:  %d %d %d\n", window, key, x, y);
     storeKey(&specialUpRecords[slot], key, x, y);
     glutPostRedisplay();
 }
@@ -292,8 +296,7 @@ void traceJoystick(unsigned int buttons, int x, int y, int z)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Joystick Callback:  %d %d %d %d\n", sequenceNumber, window, (int)buttons, x, y, z);
+    logLine("Window %d Joystick Callback:  %d %d %d %d\n", window, (int)buttons, x, y, z);
     JoystickRecord *record = &joystickRecords[slot];
     record->sequence = sequenceNumber;
     record->seen = 1;
@@ -308,8 +311,7 @@ void traceMouse(int button, int state, int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Mouse Click Callback:  %d %d %d %d\n", sequenceNumber, window, button, state, x, y);
+    logLine("Window %d Mouse Click Callback:  %d %d %d %d\n", window, button, state, x, y);
     storeButton(&mouseRecords[slot], button, state, x, y);
     glutPostRedisplay();
 }
@@ -318,8 +320,7 @@ void traceMouseWheel(int wheel, int direction, int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Mouse Wheel Callback:  %d %d %d %d\n", sequenceNumber, window, wheel, direction, x, y);
+    logLine("Window %d Mouse Wheel Callback:  %d %d %d %d\n", window, wheel, direction, x, y);
     storeButton(&mouseWheelRecords[slot], wheel, direction, x, y);
     glutPostRedisplay();
 }
@@ -328,8 +329,7 @@ void traceMotion(int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Mouse Motion Callback:  %d %d\n", sequenceNumber, window, x, y);
+    logLine("Window %d Mouse Motion Callback:  %d %d\n", window, x, y);
     storeMotion(&motionRecords[slot], x, y);
     glutPostRedisplay();
 }
@@ -338,8 +338,7 @@ void tracePassiveMotion(int x, int y)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Mouse Passive Motion Callback:  %d %d\n", sequenceNumber, window, x, y);
+    logLine("Window %d Mouse Passive Motion Callback:  %d %d\n", window, x, y);
     storeMotion(&passiveMotionRecords[slot], x, y);
     glutPostRedisplay();
 }
@@ -348,8 +347,7 @@ void traceEntry(int state)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Entry Callback:  %d\n", sequenceNumber, window, state);
+    logLine("Window %d Entry Callback:  %d\n", window, state);
     storeState(&entryRecords[slot], state);
     glutPostRedisplay();
 }
@@ -357,15 +355,13 @@ void traceEntry(int state)
 void traceClose(void)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d Close Callback\n", sequenceNumber, window);
+    logLine("Window %d Close Callback\n", window);
 }
 
 void traceOverlayDisplay(void)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d OverlayDisplay Callback\n", sequenceNumber, window);
+    logLine("Window %d OverlayDisplay Callback\n", window);
     glutPostRedisplay();
 }
 
@@ -373,8 +369,7 @@ void traceVisibility(int state)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d Visibility Callback:  %d\n", sequenceNumber, window, state);
+    logLine("Window %d Visibility Callback:  %d\n", window, state);
     storeState(&visibilityRecords[slot], state);
     glutPostRedisplay();
 }
@@ -383,8 +378,7 @@ void traceWindowStatus(int state)
 {
     int slot;
     int window = windowSlot(&slot);
-    ++sequenceNumber;
-    printf("%6lld Window %d WindowStatus Callback:  %d\n", sequenceNumber, window, state);
+    logLine("Window %d WindowStatus Callback:  %d\n", window, state);
     storeState(&windowStatusRecords[slot], state);
     glutPostRedisplay();
 }
@@ -392,56 +386,49 @@ void traceWindowStatus(int state)
 void traceSpaceballMotion(int x, int y, int z)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d SpaceMotion Callback:  %d %d %d\n", sequenceNumber, window, x, y, z);
+    logLine("Window %d SpaceMotion Callback:  %d %d %d\n", window, x, y, z);
     glutPostRedisplay();
 }
 
 void traceSpaceballRotate(int x, int y, int z)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d SpaceRotation Callback:  %d %d %d\n", sequenceNumber, window, x, y, z);
+    logLine("Window %d SpaceRotation Callback:  %d %d %d\n", window, x, y, z);
     glutPostRedisplay();
 }
 
 void traceSpaceballButton(int button, int state)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d SpaceButton Callback:  %d %d\n", sequenceNumber, window, button, state);
+    logLine("Window %d SpaceButton Callback:  %d %d\n", window, button, state);
     glutPostRedisplay();
 }
 
 void traceDials(int dial, int value)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d Dials Callback:  %d %d\n", sequenceNumber, window, dial, value);
+    logLine("Window %d Dials Callback:  %d %d\n", window, dial, value);
     glutPostRedisplay();
 }
 
 void traceButtonBox(int button, int state)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d ButtonBox Callback:  %d %d\n", sequenceNumber, window, button, state);
+    logLine("Window %d ButtonBox Callback:  %d %d\n", window, button, state);
     glutPostRedisplay();
 }
 
 void traceTabletMotion(int x, int y)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d TabletMotion Callback:  %d %d\n", sequenceNumber, window, x, y);
+    logLine("Window %d TabletMotion Callback:  %d %d\n", window, x, y);
     glutPostRedisplay();
 }
 
 void traceTabletButton(int button, int state, int x, int y)
 {
     int window = windowSlot(NULL);
-    ++sequenceNumber;
-    printf("%6lld Window %d TabletButton Callback:  %d %d %d %d\n", sequenceNumber, window, button, state, x, y);
+    logLine("Window %d TabletButton Callback:  %d %d %d %d\n", window, button, state, x, y);
     glutPostRedisplay();
 }
 
@@ -449,24 +436,20 @@ void traceMenu(int value)
 {
     int menu = glutGetMenu();
     int window = glutGetWindow();
-    ++sequenceNumber;
-    printf("%6lld Menu %d MenuCallback for menu opened in Window %d - value is %d\n", sequenceNumber, menu, window,
-           value);
+    logLine("Menu %d MenuCallback for menu opened in Window %d - value is %d\n", menu, window, value);
 }
 
 void traceMenuDestroy(void)
 {
     int menu = glutGetMenu();
-    ++sequenceNumber;
-    printf("%6lld Menu %d MenuDestroy Callback\n", sequenceNumber, menu);
+    logLine("Menu %d MenuDestroy Callback\n", menu);
 }
 
 void traceMenuStatus(int status, int x, int y)
 {
     int menu = glutGetMenu();
     int window = glutGetWindow();
-    ++sequenceNumber;
-    printf("%6lld Menu %d MenuStatus Callback in Window %d:  %d %d %d\n", sequenceNumber, menu, window, status, x, y);
+    logLine("Menu %d MenuStatus Callback in Window %d:  %d %d %d\n", menu, window, status, x, y);
     glutPostRedisplay();
 }
 
@@ -474,8 +457,7 @@ void traceMenuState(int state)
 {
     int menu = glutGetMenu();
     int window = glutGetWindow();
-    ++sequenceNumber;
-    printf("%6lld Menu %d MenuState Callback in Window %d:  %d\n", sequenceNumber, menu, window, state);
+    logLine("Menu %d MenuState Callback in Window %d:  %d\n", menu, window, state);
     glutPostRedisplay();
 }
 
@@ -486,8 +468,7 @@ void traceIdle(void)
 
 void traceWarning(const char *format, va_list arguments)
 {
-    ++sequenceNumber;
-    printf("%6lld Warning callback:\n", sequenceNumber);
+    logLine("Warning callback:\n");
     // The toolkit's messages carry no line end; without one the next
     // numbered line would run on.
     if (!printMessage(stdout, format, arguments))
@@ -497,8 +478,7 @@ void traceWarning(const char *format, va_list arguments)
 void traceError(const char *format, va_list arguments)
 {
     char answer[10];
-    ++sequenceNumber;
-    printf("%6lld Error callback:\n", sequenceNumber);
+    logLine("Error callback:\n");
     printMessage(stdout, format, arguments);
     printf("\n");
     printf("Please enter something to exit: ");

@@ -1,11 +1,6 @@
 // eventtrace: the numbered console log of every callback on its four windows
 // (two top-level windows, a subwindow and a subsubwindow), its menus, its
 // warning and error handlers, and the records it draws in each window.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <regex>
@@ -14,6 +9,7 @@
 
 #include "harness.h"
 #include "popup_menus.h"
+#include "vdev_fifo.h"
 
 namespace qw::test {
 namespace {
@@ -428,33 +424,12 @@ TEST_F(Eventtrace, EachWindowShowsTheLatestRecordOfEachKindItReceived) {
 
 class EventtraceDevice : public Eventtrace {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/eventtrace_e2e.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-        fifo_ = dir_ + "/vdev";
-        ASSERT_EQ(0, mkfifo(fifo_.c_str(), 0600));
-    }
-    void TearDown() override {
-        unlink(fifo_.c_str());
-        rmdir(dir_.c_str());
-    }
-    // One writer: opens the FIFO, writes and closes.
-    void send(const std::string& lines) {
-        int fd = -1;
-        ASSERT_TRUE(waitUntil([&] {
-            fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
-            return fd >= 0 || errno != ENXIO;  // ENXIO: no reader yet
-        }));
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        ASSERT_EQ(ssize_t(lines.size()), write(fd, lines.data(), lines.size()));
-        close(fd);
-    }
-    std::string dir_, fifo_;
+    void send(const std::string& lines) { fifo_.send(lines); }
+    VdevFifo fifo_{"eventtrace"};
 };
 
 TEST_F(EventtraceDevice, SpaceballToTheFocusWindowAndAMalformedLineAsAWarning) {
-    startAndAnswer({"-vdev", fifo_});
+    startAndAnswer({"-vdev", fifo_.path()});
     ASSERT_FALSE(HasFatalFailure());
 
     for (const XWindow* topLevel : {&*second_, &*main_}) {

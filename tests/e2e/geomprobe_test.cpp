@@ -10,6 +10,9 @@
 
 #include "harness.h"
 
+// After the test headers: Xlib defines macros (None, Bool) they would trip on.
+#include <X11/Xlib.h>
+
 namespace qw::test {
 namespace {
 
@@ -222,6 +225,19 @@ TEST_F(Geomprobe, ChildKeepsItsOffsetsThroughAMainResize) {
     EXPECT_EQ((std::vector<std::string>{"changing child window cursor", "reverting child window cursor",
                                         "changing main window cursor", "reverting main window cursor"}),
               cursorLines);
+}
+
+TEST_F(Geomprobe, TheChildOfATinyWindowIsOnePixel) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    XResizeWindow(x.display(), main_->id(), 3, 3);
+    x.sync();
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 3x3")) << program_->stdoutSince(m);
+    main_->movePointer(1, 1);
+    x.typeKey("c");  // a child of 0.3 x 3 = 0 pixels asked for
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 1x1")) << program_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return child() == Rect{1, 1, 1, 1}; })) << child().value_or(Rect{});
 }
 
 TEST_F(Geomprobe, HidingReachesTheChildAndBothComeBack) {
