@@ -302,11 +302,13 @@ void X11Backend::setIconTitle(NativeWindow* w, const std::string& title) {
 void X11Backend::moveWindow(NativeWindow* w, int x, int y) {
     if (!dpy_ || !w || !w->xwin) return;
     XMoveWindow(dpy_, w->xwin, x, y);
+    XFlush(dpy_);  // on its way now, not after this turn's drawing
 }
 
 void X11Backend::resizeWindow(NativeWindow* w, int width, int height) {
     if (!dpy_ || !w || !w->xwin) return;
     XResizeWindow(dpy_, w->xwin, unsigned(std::max(width, 1)), unsigned(std::max(height, 1)));
+    XFlush(dpy_);
 }
 
 // The state a withdrawn window enters when it is next mapped.
