@@ -479,6 +479,14 @@ TEST_F(ToolkitWindows, BadRequestsAreWarningsAndCallbacksMayDestroyTheirOwnWindo
         send(c.command);
         EXPECT_NE(p.stderrSince(errors).find(c.warning + "\n"), std::string::npos) << p.stderrSince(errors);
     }
+    // No overlays: one warning, and the queries say so.
+    size_t errors = p.stderrSize();
+    size_t mark = p.stdoutSize();
+    send("overlay 3");
+    EXPECT_NE(p.stdoutSince(mark).find("overlay possible 0 has 0 layer normal 1\n"), std::string::npos);
+    std::string warned = p.stderrSince(errors);
+    EXPECT_EQ(countOf(warned, "\n"), 1) << warned;
+    EXPECT_NE(warned.find("glutEstablishOverlay: overlays are not available\n"), std::string::npos) << warned;
     // A subwindow asked for at size 0 is 1x1.
     send("create 4 0 0");
     EXPECT_NE(query(6).find(" size 1 1 "), std::string::npos) << query(6);
@@ -486,7 +494,7 @@ TEST_F(ToolkitWindows, BadRequestsAreWarningsAndCallbacksMayDestroyTheirOwnWindo
     // A key callback destroys its own window, then one its parent and with
     // it the parent's subwindows; no close callback runs for either.
     ASSERT_TRUE(top().activate());
-    size_t mark = p.stdoutSize();
+    mark = p.stdoutSize();
     pointTo(5, 25, 25);
     ASSERT_TRUE(p.waitForStdoutAfter(mark, "passive 5 25 25"));
     x.typeKey("x");
@@ -495,7 +503,7 @@ TEST_F(ToolkitWindows, BadRequestsAreWarningsAndCallbacksMayDestroyTheirOwnWindo
     ASSERT_TRUE(p.waitForStdoutAfter(mark, "passive 4 40 30"));
     x.typeKey("p");
     EXPECT_TRUE(waitUntil([&] { return query(2).find(" children 0") != std::string::npos; })) << query(2);
-    size_t errors = p.stderrSize();
+    errors = p.stderrSize();
     send("query 3");
     EXPECT_NE(p.stderrSince(errors).find("no window with id 3"), std::string::npos);
     EXPECT_EQ(p.stdoutSince(mark).find("close"), std::string::npos) << p.stdoutSince(mark);

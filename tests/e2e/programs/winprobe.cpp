@@ -10,7 +10,7 @@
 //
 // Commands: hide ID, show ID, iconify ID, pop ID, push ID, full ID,
 // leavefull ID, togglefull ID, cursor ID SHAPE, norepeat ID 0|1,
-// reshape ID W H, move ID X Y, redisplay ID, destroy ID, query ID,
+// reshape ID W H, move ID X Y, redisplay ID, destroy ID, query ID, overlay ID,
 // create ID W H (a new subwindow of ID at 0,0). Keys: x destroys the window
 // that got it, p its parent. The right button opens a one-entry menu.
 #include <fcntl.h>
@@ -102,6 +102,18 @@ static void query(int id) {
                 glutGet(GLUT_WINDOW_HEADER_HEIGHT), glutGet(GLUT_WINDOW_PARENT), glutGet(GLUT_WINDOW_NUM_CHILDREN));
 }
 
+// There are no overlays: asking for one is a warning, the rest does nothing.
+static void overlay(void) {
+    glutEstablishOverlay();
+    glutUseLayer(GLUT_NORMAL);
+    glutShowOverlay();
+    glutPostOverlayRedisplay();
+    glutHideOverlay();
+    glutRemoveOverlay();
+    std::printf("overlay possible %d has %d layer normal %d\n", glutLayerGet(GLUT_OVERLAY_POSSIBLE),
+                glutLayerGet(GLUT_HAS_OVERLAY), glutLayerGet(GLUT_LAYER_IN_USE) == GLUT_NORMAL);
+}
+
 static void command(const char* line) {
     char name[32] = "";
     int id = 0, a = 0, b = 0;
@@ -132,6 +144,7 @@ static void command(const char* line) {
         else if (std::strcmp(name, "move") == 0) glutPositionWindow(a, b);
         else if (std::strcmp(name, "redisplay") == 0) glutPostRedisplay();
         else if (std::strcmp(name, "query") == 0) query(id);
+        else if (std::strcmp(name, "overlay") == 0) overlay();
         else std::printf("bad %s\n", line);
     }
     std::printf("ok %s\n", line);
