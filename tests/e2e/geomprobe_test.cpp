@@ -347,6 +347,67 @@ TEST_F(Geomprobe, FullScreenOnAndOff) {
     }
 }
 
+// What a user does through the window manager: _NET_WM_STATE change asked
+// for the client (1 add, 0 remove), as a pager or a title-bar menu would.
+void askFullScreen(const XServer& server, const XWindow& w, bool on) {
+    Display* d = server.display();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w.id();
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;
+    e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    e.xclient.data.l[3] = 2;  // a user's request
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    server.sync();
+}
+
+TEST_F(Geomprobe, TheToggleFollowsAFullScreenLeftThroughTheWindowManager) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    Rect screen = x.screen();
+    size_t m = mark();
+    x.typeKey("f");
+    ASSERT_TRUE(waitUntil([&] { return main_->geometry() == screen; }));
+    askFullScreen(x, *main_, false);
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << program_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return main_->geometry() == Rect{150, 250, 200, 200}; })) << main_->geometry();
+    // Left by the user, so the next toggle goes full screen again.
+    m = mark();
+    ASSERT_TRUE(main_->activate());
+    main_->movePointer(kClear.x, kClear.y);
+    x.typeKey("f");
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", screen.width, screen.height)))
+        << program_->stdoutSince(m);
+    EXPECT_TRUE(waitUntil([&] { return main_->geometry() == screen; })) << main_->geometry();
+}
+
+TEST_F(Geomprobe, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    x.typeKey("c");
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 60x60"));
+    main_->movePointer(100, 100);  // over the child: the keys act on it
+    for (const char* key : {"f", "i"}) {
+        SCOPED_TRACE(key);
+        size_t errors = program_->stderrLines().size();
+        m = mark();
+        x.typeKey(key);
+        ASSERT_TRUE(program_->waitForStderr([&](const std::string&) {
+            return program_->stderrLines().size() == errors + 1;
+        })) << program_->stderrText();
+        EXPECT_NE(std::string::npos, program_->stderrLines().back().find("subwindow")) << program_->stderrText();
+        ASSERT_TRUE(waitLine(mark(), childReport({70, 70, 60, 60}))) << program_->stdoutSince(m);
+        EXPECT_EQ((Rect{150, 250, 200, 200}), main_->geometry());
+        EXPECT_EQ(1, main_->wmState());
+        EXPECT_TRUE(linesStarting(linesSince(m), "reshape").empty()) << program_->stdoutSince(m);
+        EXPECT_TRUE(linesStarting(linesSince(m), "windowstatus").empty()) << program_->stdoutSince(m);
+    }
+    EXPECT_EQ(2u, program_->stderrLines().size()) << program_->stderrText();
+}
+
 TEST_F(Geomprobe, EscapeOrAWindowManagerCloseEndsTheLoop) {
     for (bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "window manager close");
