@@ -102,6 +102,10 @@ static void geometryReport(int value)
 
 static void showAgain(int window)
 {
+    // The child may have been closed while hidden; showing whatever window
+    // is current instead would bring back one hidden on purpose.
+    if (window != mainWindow && window != childWindow)
+        return;
     glutSetWindow(window);
     glutShowWindow();
 }

@@ -278,6 +278,25 @@ TEST_F(Geomprobe, HidingReachesTheChildAndBothComeBack) {
     EXPECT_TRUE(linesStarting(linesSince(m), "position").empty());
 }
 
+TEST_F(Geomprobe, AChildClosedWhileHiddenIsNotShownAgain) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    x.typeKey("c");
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1"));
+    x.typeKey("h");  // the child comes back in two seconds...
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0"));
+    x.typeKey("c");  // ...but is closed first
+    ASSERT_TRUE(waitLine(m, "close child window"));
+    x.typeKey("H");  // and the main window hidden: its own timer comes last
+    ASSERT_TRUE(main_->waitUnviewable());
+    ASSERT_TRUE(main_->waitViewable());
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 1"));
+    EXPECT_EQ(1, int(linesStarting(linesSince(m), "windowstatus (win 1): 1").size()))
+        << "shown once, by its own timer: " << program_->stdoutSince(m);
+    EXPECT_EQ("", program_->stderrText());
+}
+
 TEST_F(Geomprobe, IconifiedItTakesItsNewTitlesAndStaysWhereItWas) {
     start();
     ASSERT_FALSE(HasFatalFailure());
