@@ -99,6 +99,13 @@ protected:
             },
             timeout);
     }
+    // Opens the child with c and waits until it is up where it should be.
+    void openChild(const Rect& expected = Rect{70, 70, 60, 60}) {
+        size_t m = mark();
+        x.typeKey("c");
+        ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << program_->stdoutSince(m);
+        ASSERT_TRUE(waitUntil([&] { return child() == expected; })) << child().value_or(Rect{});
+    }
     // Types `key` and waits for the geometry report to show `report` after it.
     void keyThenReport(const char* key, const std::string& report) {
         size_t m = mark();
@@ -178,10 +185,9 @@ TEST_F(Geomprobe, ChildKeepsItsOffsetsThroughAMainResize) {
     start();
     ASSERT_FALSE(HasFatalFailure());
     size_t m = mark();
-    x.typeKey("c");
-    ASSERT_TRUE(waitLine(m, "reshape child, client area: 60x60")) << program_->stdoutSince(m);
-    ASSERT_TRUE(waitUntil([&] { return child() == Rect{70, 70, 60, 60}; }));
+    ASSERT_NO_FATAL_FAILURE(openChild());
     EXPECT_EQ("open child window", linesSince(m).at(0));
+    EXPECT_TRUE(waitLine(m, "reshape child, client area: 60x60")) << program_->stdoutSince(m);
 
     // The reports follow the current window: the child's from now on.
     keyThenReport("m", childReport({120, 120, 60, 60}));
@@ -243,13 +249,11 @@ TEST_F(Geomprobe, TheChildOfATinyWindowIsOnePixel) {
 TEST_F(Geomprobe, HidingReachesTheChildAndBothComeBack) {
     start();
     ASSERT_FALSE(HasFatalFailure());
-    size_t m = mark();
-    x.typeKey("c");
-    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << program_->stdoutSince(m);
+    ASSERT_NO_FATAL_FAILURE(openChild());
     XWindow kid = main_->children().at(0);
 
     // H hides the main window, and the child inside it, for two seconds.
-    m = mark();
+    size_t m = mark();
     x.typeKey("H");
     ASSERT_TRUE(main_->waitUnviewable());
     ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 0")) << program_->stdoutSince(m);
@@ -281,9 +285,8 @@ TEST_F(Geomprobe, HidingReachesTheChildAndBothComeBack) {
 TEST_F(Geomprobe, AChildClosedWhileHiddenIsNotShownAgain) {
     start();
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(openChild());
     size_t m = mark();
-    x.typeKey("c");
-    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1"));
     x.typeKey("h");  // the child comes back in two seconds...
     ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0"));
     x.typeKey("c");  // ...but is closed first
@@ -405,14 +408,12 @@ TEST_F(Geomprobe, TheToggleFollowsAFullScreenLeftThroughTheWindowManager) {
 TEST_F(Geomprobe, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
     start();
     ASSERT_FALSE(HasFatalFailure());
-    size_t m = mark();
-    x.typeKey("c");
-    ASSERT_TRUE(waitLine(m, "reshape child, client area: 60x60"));
+    ASSERT_NO_FATAL_FAILURE(openChild());
     main_->movePointer(100, 100);  // over the child: the keys act on it
     for (const char* key : {"f", "i"}) {
         SCOPED_TRACE(key);
         size_t errors = program_->stderrLines().size();
-        m = mark();
+        size_t m = mark();
         x.typeKey(key);
         ASSERT_TRUE(program_->waitForStderr([&](const std::string&) {
             return program_->stderrLines().size() == errors + 1;
