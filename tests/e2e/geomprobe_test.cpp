@@ -120,8 +120,10 @@ protected:
 TEST_F(Geomprobe, FirstLineReportsAndPositionAgainstTheServer) {
     for (bool wm : {true, false}) {
         SCOPED_TRACE(wm ? "with a window manager" : "without");
-        XServer bare(XServer::Options{.windowManager = false});
-        start(wm ? x : bare);
+        std::optional<XServer> bare;
+        if (!wm)
+            bare.emplace(XServer::Options{.windowManager = false});
+        start(wm ? x : *bare);
         ASSERT_FALSE(HasFatalFailure());
         FrameExtents f = frame();
         if (wm) {
@@ -330,8 +332,10 @@ TEST_F(Geomprobe, IconifiedItTakesItsNewTitlesAndStaysWhereItWas) {
 TEST_F(Geomprobe, FullScreenOnAndOff) {
     for (bool wm : {true, false}) {
         SCOPED_TRACE(wm ? "with a window manager" : "without");
-        XServer bare(XServer::Options{.windowManager = false});
-        const XServer& server = wm ? x : bare;
+        std::optional<XServer> bare;
+        if (!wm)
+            bare.emplace(XServer::Options{.windowManager = false});
+        const XServer& server = wm ? x : *bare;
         start(server);
         ASSERT_FALSE(HasFatalFailure());
         FrameExtents f = frame();
