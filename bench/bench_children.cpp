@@ -52,6 +52,9 @@ int startChild(Child *child, const char *mode, const char *arg)
     }
     close(control[0]);
     close(report[1]);
+    // Children started later must not hold this child's pipes open.
+    fcntl(control[1], F_SETFD, FD_CLOEXEC);
+    fcntl(report[0], F_SETFD, FD_CLOEXEC);
     child->control = control[1];
     child->report = fdopen(report[0], "r");
     return child->pid > 0;
@@ -80,6 +83,32 @@ char nextCommand(void)
     if (read(CONTROL_FD, &command, 1) != 1)
         return 'q';
     return command;
+}
+
+double slice_seconds = 0.25;
+int in_slice = 0;
+static long slice_count = 0;
+static double slice_start = 0.0;
+
+int waitForSlice(void)
+{
+    if (nextCommand() != 'g')
+        return 0;
+    in_slice = 1;
+    slice_count = 0;
+    slice_start = nowSeconds();
+    return 1;
+}
+
+void countInSlice(void)
+{
+    slice_count++;
+    double elapsed = nowSeconds() - slice_start;
+    if (elapsed < slice_seconds)
+        return;
+    printf("%ld %.6f\n", slice_count, elapsed);
+    fflush(stdout);
+    in_slice = 0;
 }
 
 static pid_t xvfb_pid = 0;

@@ -34,6 +34,15 @@ int finishChild(Child *child);
 // In a child: the next command byte from the parent, 'q' at end of input.
 char nextCommand(void);
 
+// Slices, in a child: on 'g' the child counts units (displays, loop turns)
+// for slice_seconds, then answers "count seconds" and waits for the next.
+extern double slice_seconds;
+extern int in_slice;
+// Blocks until the parent gives the next slice; 0 when told anything else.
+int waitForSlice(void);
+// Counts one unit; at the end of the slice reports it and leaves it.
+void countInSlice(void);
+
 // Without DISPLAY, starts a private Xvfb for the run (stopped at exit) and
 // points DISPLAY at it; returns 0 when that fails.
 int ensureDisplay(const char *program);

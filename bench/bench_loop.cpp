@@ -42,8 +42,6 @@
 #define RAW_Y 480
 #define IDLE_SECONDS 10
 
-// A child takes a slice on 'g' and answers it with one line "displays
-// seconds" on standard output.
 
 // ---- the GL work both loops do -------------------------------------------
 
@@ -102,49 +100,18 @@ static void drawFrame(void)
     glFlush();
 }
 
-// ---- slices, shared by both loop children ----------------------------------
-
-static double slice_seconds = 0.25;
-static int in_slice = 0;
-static long slice_displays = 0;
-static double slice_start = 0.0;
-
-// Blocks until the parent gives the next turn; returns 0 when told to quit.
-static int waitForTurn(void)
-{
-    if (nextCommand() != 'g')
-        return 0;
-    in_slice = 1;
-    slice_displays = 0;
-    slice_start = nowSeconds();
-    return 1;
-}
-
-// Counts one display; at the end of the slice reports it and returns 1.
-static int countDisplay(void)
-{
-    slice_displays++;
-    double elapsed = nowSeconds() - slice_start;
-    if (elapsed < slice_seconds)
-        return 0;
-    printf("%ld %.6f\n", slice_displays, elapsed);
-    fflush(stdout);
-    in_slice = 0;
-    return 1;
-}
-
 // ---- toolkit side ----------------------------------------------------------
 
 static void loopDisplay(void)
 {
     if (!in_slice) {
-        if (!waitForTurn()) {
+        if (!waitForSlice()) {
             glutLeaveMainLoop();
             return;
         }
     }
     drawFrame();
-    countDisplay();
+    countInSlice();
     glutPostRedisplay();
 }
 
@@ -217,7 +184,7 @@ static int runRawLoop(void)
     setView(WIN_W, WIN_H);
 
     for (;;) {
-        if (!in_slice && !waitForTurn())
+        if (!in_slice && !waitForSlice())
             break;
         // The same kind of per-frame check a toolkit loop makes.
         while (XPending(dpy)) {
@@ -227,7 +194,7 @@ static int runRawLoop(void)
                 setView(ev.xconfigure.width, ev.xconfigure.height);
         }
         drawFrame();
-        countDisplay();
+        countInSlice();
     }
     glXMakeCurrent(dpy, None, NULL);
     glXDestroyContext(dpy, ctx);

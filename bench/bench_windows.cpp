@@ -63,36 +63,6 @@ static void drawLevel(int level)
     glEnd();
 }
 
-// ---- slices ----------------------------------------------------------------
-
-static double slice_seconds = 0.25;
-static int in_slice = 0;
-static long slice_count = 0;
-static double slice_start = 0.0;
-
-// Blocks until the parent gives the next slice; 0 when told to quit.
-static int waitForSlice(void)
-{
-    if (nextCommand() != 'g')
-        return 0;
-    in_slice = 1;
-    slice_count = 0;
-    slice_start = nowSeconds();
-    return 1;
-}
-
-// Counts one unit; at the end of the slice reports it.
-static void countInSlice(void)
-{
-    slice_count++;
-    double elapsed = nowSeconds() - slice_start;
-    if (elapsed < slice_seconds)
-        return;
-    printf("%ld %.6f\n", slice_count, elapsed);
-    fflush(stdout);
-    in_slice = 0;
-}
-
 // ---- toolkit side ----------------------------------------------------------
 
 static int tree_ids[TREE_WINDOWS];
