@@ -451,8 +451,10 @@ TEST_F(ToolkitWindows, PositionsAreFrameCornersForTopLevelWindowsAndParentPlaces
     send("move 3 40 30");
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "position 3 40 30\n")) << p.stdoutSince(mark);
     EXPECT_NE(query(3).find("at 40 30 "), std::string::npos) << query(3);
-    // Hidden and shown again in the same place: no position.
+    // Resized in place, or hidden and shown again in the same place: no position.
     mark = p.stdoutSize();
+    send("reshape 2 200 150");
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "reshape 2 200 150"));
     send("hide 1");
     ASSERT_TRUE(top().waitUnviewable());
     send("show 1");

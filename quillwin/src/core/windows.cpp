@@ -100,6 +100,11 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     w->height = request.height;
     w->x = request.x;
     w->y = request.y;
+    // A subwindow is where it was asked to be; a top-level window's place is
+    // the window manager's to choose, and its first one is news.
+    w->positionKnown = parentWindow != nullptr;
+    w->reportedX = request.x;
+    w->reportedY = request.y;
     w->needReshape = true;
     int id = w->id;
     s.windows[id] = std::move(w);
