@@ -1,7 +1,9 @@
 // eventtrace: the numbered console log of every callback on its four windows
 // (two top-level windows, a subwindow and a subsubwindow), its menus, its
 // warning and error handlers, and the records it draws in each window.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -381,16 +383,28 @@ TEST_F(Eventtrace, MenusOfEachWindow) {
     EXPECT_EQ(0, count(since(mark), "Menu"));
 }
 
-// Bands of rows holding black text, top to bottom: one per drawn line.
-int textLines(const Image& img) {
-    int bands = 0;
-    bool inBand = false;
+bool isInk(Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }
+
+// The drawn lines, top to bottom: bands of rows holding black text.
+std::vector<Rect> textBands(const Image& img) {
+    std::vector<Rect> bands;
     for (int y = 0; y < img.height(); ++y) {
-        bool text = img.countIf([](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }, Rect{0, y, img.width(), 1}) > 0;
-        bands += text && !inBand;
-        inBand = text;
+        if (img.countIf(isInk, Rect{0, y, img.width(), 1}) == 0)
+            continue;
+        if (!bands.empty() && bands.back().y + bands.back().height == y)
+            ++bands.back().height;
+        else
+            bands.push_back(Rect{0, y, img.width(), 1});
     }
     return bands;
+}
+
+int textLines(const Image& img) { return int(textBands(img).size()); }
+
+// Right end of the ink in a band.
+int inkEnd(const Image& img, const Rect& band) {
+    auto box = img.crop(band).boundingBox(isInk);
+    return box ? box->x + box->width : 0;
 }
 
 TEST_F(Eventtrace, EachWindowShowsTheLatestRecordOfEachKindItReceived) {
@@ -403,7 +417,7 @@ TEST_F(Eventtrace, EachWindowShowsTheLatestRecordOfEachKindItReceived) {
     Image shown = subsub_->grab();
     int lines = textLines(shown);
     EXPECT_GE(lines, 4) << "at least the reshape, status, visibility and entry lines";
-    auto box = shown.boundingBox([](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; });
+    auto box = shown.boundingBox(isInk);
     ASSERT_TRUE(box.has_value());
     EXPECT_NEAR(10, box->x, 2) << "lines start at x = 10";
     EXPECT_NEAR(11, box->y, 4) << "the first baseline 20 pixels below the top";
@@ -420,6 +434,57 @@ TEST_F(Eventtrace, EachWindowShowsTheLatestRecordOfEachKindItReceived) {
     // Records are the window's own.
     EXPECT_EQ(0, differingPixels(mainBefore, main_->grab()));
     EXPECT_EQ(0, differingPixels(subBefore, sub_->grab().crop(Rect{0, 0, 300, 300})));
+}
+
+TEST_F(Eventtrace, TheMouseRecordNamesTheModifiersHeld) {
+    startAndAnswer();
+    ASSERT_FALSE(HasFatalFailure());
+    pointTo(*second_, *second_, 40, 30);
+
+    // "(mod: none)", "SHIFT", "CTRL+ALT", "CTRL+SHIFT+ALT" end the Mouse
+    // line, each longer than the one before. The line also holds the
+    // record's number, so the widths compare only when the numbers have as
+    // many digits (the idle calls make them grow fast).
+    const std::vector<std::vector<const char*>> held = {
+        {}, {"Shift_L"}, {"Control_L", "Alt_L"}, {"Control_L", "Shift_L", "Alt_L"}};
+    std::vector<int> ends;
+    bool sameDigits = false;
+    for (int attempt = 0; attempt < 3 && !sameDigits; ++attempt) {
+        ends.clear();
+        std::vector<size_t> digits;
+        for (const auto& modifiers : held) {
+            size_t mark = program_->stdoutSize();
+            for (const char* m : modifiers)
+                x.keyDown(m);
+            second_->click(2, 40, 30);
+            for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+                x.keyUp(*it);
+            ASSERT_TRUE(waitLogged(mark, "Window 2 Mouse Click Callback:  1 1 40 30")) << since(mark);
+            // Two frames after the click: the first is on screen by the time
+            // the second is logged.
+            for (int step : {1, 0}) {
+                size_t before = program_->stdoutSize();
+                second_->movePointer(40 + step, 30);
+                ASSERT_TRUE(program_->waitForStdoutAfter(before, "Passive Motion Callback:  " +
+                                                                     std::to_string(40 + step) + " 30\n"));
+                ASSERT_TRUE(program_->waitForStdoutAfter(before, "Window 2 Display Callback"));
+            }
+            std::smatch m;
+            std::string out = since(mark);
+            ASSERT_TRUE(std::regex_search(out, m, std::regex(R"( *(\d+) Window 2 Mouse Click Callback:  1 1 )")));
+            digits.push_back(m[1].length());
+            // No drag, no wheel here: the Mouse line is the last but one,
+            // above the Passive Motion line.
+            Image shot = second_->grab().crop(Rect{0, 0, 600, 300});  // above the subwindow
+            std::vector<Rect> bands = textBands(shot);
+            ASSERT_GE(bands.size(), 2u);
+            ends.push_back(inkEnd(shot, bands[bands.size() - 2]));
+        }
+        sameDigits = std::adjacent_find(digits.begin(), digits.end(), std::not_equal_to<>()) == digits.end();
+    }
+    ASSERT_TRUE(sameDigits) << "the record numbers kept changing their length";
+    for (size_t i = 1; i < ends.size(); ++i)
+        EXPECT_LT(ends[i - 1], ends[i]) << "modifier text " << i << " should be longer than " << i - 1;
 }
 
 class EventtraceDevice : public Eventtrace {
