@@ -46,6 +46,25 @@ std::string mainPosition(const Rect& client, const FrameExtents& frame) {
                   client.y - int(frame.top));
 }
 
+// Root position of the window manager's frame around `client`: its
+// ancestor that is a child of the root (the client itself without a frame).
+Point frameOrigin(const XWindow& client) {
+    Display* d = client.display();
+    Window w = client.id(), root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(d, w, &root, &parent, &kids, &n)) {
+        if (kids)
+            XFree(kids);
+        if (parent == root || parent == 0)
+            break;
+        w = parent;
+    }
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+    return Point{x, y};
+}
+
 std::vector<std::string> linesStarting(const std::vector<std::string>& lines, std::string_view prefix) {
     std::vector<std::string> out;
     for (const std::string& l : lines)
@@ -137,6 +156,10 @@ TEST_F(Geomprobe, FirstLineReportsAndPositionAgainstTheServer) {
         EXPECT_EQ((Rect{150, 250, 200, 200}), client);
         EXPECT_TRUE(program_->waitForStdout(mainReport(client, f))) << program_->stdoutText();
         EXPECT_EQ((std::vector<std::string>{mainPosition(client, f)}), linesStarting(lines, "position"));
+        Point frameAt = frameOrigin(*main_);
+        EXPECT_EQ(format("position, top-left (non-client) of main: (%d,%d)", frameAt.x, frameAt.y),
+                  linesStarting(lines, "position").at(0))
+            << "the frame's corner as the server has it";
         EXPECT_EQ((std::vector<std::string>{"reshape main, client area: 200x200"}), linesStarting(lines, "reshape"));
         program_.reset();
     }
@@ -176,6 +199,8 @@ TEST_F(Geomprobe, MainWindowMovesAndResizesBetweenTwoGeometries) {
         EXPECT_EQ(want, linesStarting(lines, "main window")) << "the key's message";
         EXPECT_EQ(s.moves ? std::vector<std::string>{mainPosition(s.client, f)} : std::vector<std::string>{},
                   linesStarting(lines, "position"));
+        Point frameAt = frameOrigin(*main_);
+        EXPECT_EQ((Point{s.client.x - int(f.left), s.client.y - int(f.top)}), frameAt) << "the frame as the server has it";
         EXPECT_EQ(s.resizes ? std::vector<std::string>{format("reshape main, client area: %dx%d", s.client.width,
                                                               s.client.height)}
                             : std::vector<std::string>{},
