@@ -228,6 +228,17 @@ TEST_F(ToolkitWindows, ThePointerIsInOneWindowAtATimeWithModifiersInEveryCallbac
     std::string out = p.stdoutSince(mark);
     EXPECT_NE(out.find("entry 3 0 mods 0\nentry 5 1 mods 0\n"), std::string::npos) << out;
     EXPECT_EQ(countOf(out, "entry "), 2) << out;
+    // Closed over the desktop: the window is left.
+    mark = p.stdoutSize();
+    top().click(3, kOffset.at(5).x + 25, kOffset.at(5).y + 25);
+    ASSERT_TRUE(waitForPopup(x, "one"));
+    x.movePointer(x.screen().width - 20, x.screen().height - 20);
+    x.buttonDown(1);
+    x.buttonUp(1);
+    ASSERT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "entry 5 0 mods 0")) << p.stdoutSince(mark);
+    send("query 1");
+    EXPECT_EQ(countOf(p.stdoutSince(mark), "entry "), 1) << p.stdoutSince(mark);
     EXPECT_EQ(p.stderrText(), "");
 }
 

@@ -103,6 +103,8 @@ public:
     virtual bool isFullScreen(NativeWindow* window) = 0;
     virtual void setCursor(NativeWindow* window, int glutCursor) = 0;
     virtual void warpPointer(NativeWindow* window, int x, int y) = 0;
+    // The id of the innermost toolkit window under the pointer, 0 for none.
+    virtual int windowUnderPointer() = 0;
 
     // Window facts.
     virtual FramebufferInfo framebufferInfo(NativeWindow* window) = 0;

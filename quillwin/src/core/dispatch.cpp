@@ -163,10 +163,27 @@ void handleCrossing(Window& w, const Event& e) {
     }
 }
 
+// A menu closed over none of our windows: the pointer has left the one it
+// was in (closed over another one, that window's entry says so).
+void pointerAfterMenu() {
+    ToolkitState& s = state();
+    Window* was = findWindow(s.pointerWindow);
+    if (!was || backend().windowUnderPointer() != 0)
+        return;
+    s.pointerWindow = 0;
+    if (!was->destroying && was->cb.entry) {
+        ModifierScope scope(s.lastModifiers);
+        makeWindowCurrent(*was);
+        was->cb.entry(GLUT_LEFT);
+    }
+}
+
 void dispatchOne(const Event& e) {
     ToolkitState& s = state();
     if (e.type == EventType::MenuChosen || e.type == EventType::MenuClosed) {
         menuHandleEvent(e);
+        if (e.type == EventType::MenuClosed && s.initialised)
+            pointerAfterMenu();
         return;
     }
     Window* w = findWindow(e.window);

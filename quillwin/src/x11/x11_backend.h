@@ -129,6 +129,7 @@ public:
     bool isFullScreen(NativeWindow* window) override { return window && window->fullScreen; }
     void setCursor(NativeWindow* window, int glutCursor) override;
     void warpPointer(NativeWindow* window, int x, int y) override;
+    int windowUnderPointer() override;
 
     FramebufferInfo framebufferInfo(NativeWindow* window) override;
     FrameExtents frameExtents(NativeWindow* window) override;

@@ -531,6 +531,23 @@ void X11Backend::warpPointer(NativeWindow* w, int x, int y) {
     XFlush(dpy_);
 }
 
+int X11Backend::windowUnderPointer() {
+    if (!dpy_) return 0;
+    int id = 0;
+    ::Window at = root_;
+    // Down the tree of windows holding the pointer; frames and other
+    // clients' windows lie between ours.
+    for (int depth = 0; at && depth < 64; ++depth) {
+        ::Window rootRet = 0, child = 0;
+        int rx, ry, wx, wy;
+        unsigned mask;
+        if (!XQueryPointer(dpy_, at, &rootRet, &child, &rx, &ry, &wx, &wy, &mask)) break;
+        if (NativeWindow* w = findWindow(at)) id = w->id;
+        at = child;
+    }
+    return id;
+}
+
 void X11Backend::windowPosition(NativeWindow* w, int& x, int& y) {
     x = y = 0;
     if (!dpy_ || !w || !w->xwin) return;
