@@ -126,6 +126,7 @@ void handleConfigure(Window& w, const Event& e) {
         w.height = e.height;
         w.needReshape = true;
         w.needRedisplay = true;
+        w.redrawAfterSwap = true;
     }
     w.haveSize = true;
     reportPosition(w);

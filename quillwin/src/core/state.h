@@ -63,7 +63,7 @@ struct Window {
     bool shownOnce = false;      // has been mapped at least once (first reshape sent)
     bool positionKnown = false;  // reportedX/Y hold a position the program was told of
     int reportedX = 0, reportedY = 0;  // last position given to the position callback
-    bool redrawAfterSwap = false; // a reshape happened: draw again after the next swap
+    bool redrawAfterSwap = false; // resized: draw again after the next swap
     bool needReshape = true;     // reshape before the next display
     bool needRedisplay = false;
     bool gameMode = false;

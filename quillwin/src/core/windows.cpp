@@ -178,7 +178,6 @@ void processWindowWork() {
             continue;
         if (w->needReshape) {
             w->needReshape = false;
-            w->redrawAfterSwap = true;
             makeWindowCurrent(*w);
             if (w->cb.reshape)
                 w->cb.reshape(w->width, w->height);
