@@ -376,29 +376,35 @@ static double sliceRatio(Child *a, Child *b, int slices, double *rate_a, double 
     return median(ratios);
 }
 
-static int startPair(Child *a, const char *mode_a, Child *b, const char *mode_b, const char *arg)
+// Runs the two sides as children for `slices` alternating slices of
+// `seconds` each; the median ratio rate(a) / rate(b), or -1 after a message.
+static double slicedRatio(const char *mode_a, const char *mode_b, int slices, double seconds, double *rate_a,
+                          double *rate_b)
 {
-    if (startChild(a, mode_a, arg) && startChild(b, mode_b, arg))
-        return 1;
-    fprintf(stderr, "bench_windows: cannot start the measured sides\n");
-    return 0;
+    char slice_arg[32];
+    snprintf(slice_arg, sizeof slice_arg, "%g", seconds);
+    Child a, b;
+    if (!startChild(&a, mode_a, slice_arg) || !startChild(&b, mode_b, slice_arg)) {
+        fprintf(stderr, "bench_windows: cannot start %s and %s\n", mode_a, mode_b);
+        return -1.0;
+    }
+    double ratio = sliceRatio(&a, &b, slices, rate_a, rate_b);
+    int ok = finishChild(&a) & finishChild(&b) & (ratio > 0);
+    if (!ok) {
+        fprintf(stderr, "bench_windows: %s against %s failed\n", mode_a, mode_b);
+        return -1.0;
+    }
+    return ratio;
 }
 
 static int measureRedraws(double seconds_per_side)
 {
     const int slices = 16;
-    char slice_arg[32];
-    snprintf(slice_arg, sizeof slice_arg, "%g", seconds_per_side / slices);
-    Child toolkit, raw;
-    if (!startPair(&toolkit, "--subwin-toolkit", &raw, "--subwin-raw", slice_arg))
-        return 0;
     double toolkit_rate = 0, raw_rate = 0;
-    double ratio = sliceRatio(&toolkit, &raw, slices, &toolkit_rate, &raw_rate);
-    int ok = finishChild(&toolkit) & finishChild(&raw) & (ratio > 0);
-    if (!ok) {
-        fprintf(stderr, "bench_windows: a redraw loop failed\n");
+    double ratio = slicedRatio("--subwin-toolkit", "--subwin-raw", slices, seconds_per_side / slices, &toolkit_rate,
+                               &raw_rate);
+    if (ratio < 0)
         return 0;
-    }
     printf("redraws per second over %d windows, medians of %d slices: toolkit %.1f, raw %.1f\n", TREE_WINDOWS,
            slices, toolkit_rate, raw_rate);
     printf("subwin: toolkit/raw redraws per second = %.3f\n", ratio);
@@ -419,8 +425,10 @@ static double reshapeMs(Child *child, char which)
 static int measureReshapes(void)
 {
     Child toolkit, raw;
-    if (!startPair(&toolkit, "--reshape-toolkit", &raw, "--reshape-raw", ""))
+    if (!startChild(&toolkit, "--reshape-toolkit", "") || !startChild(&raw, "--reshape-raw", "")) {
+        fprintf(stderr, "bench_windows: cannot start the reshape loops\n");
         return 0;
+    }
     std::vector<double> times[2][2];  // [toolkit, raw][subwindow, top-level]
     const char kinds[2] = {'s', 't'};
     int ok = 1;
@@ -452,20 +460,11 @@ static int measureReshapes(void)
 static int measureIdleTurns(double seconds_per_side)
 {
     const int slices = 10;
-    char slice_arg[32];
-    snprintf(slice_arg, sizeof slice_arg, "%g", seconds_per_side / 2 / slices);
-    Child four, one;
-    if (!startChild(&four, "--idle-turns-4", slice_arg) || !startChild(&one, "--idle-turns-1", slice_arg)) {
-        fprintf(stderr, "bench_windows: cannot start the idle loops\n");
-        return 0;
-    }
     double four_rate = 0, one_rate = 0;
-    double ratio = sliceRatio(&four, &one, slices, &four_rate, &one_rate);
-    int ok = finishChild(&four) & finishChild(&one) & (ratio > 0);
-    if (!ok) {
-        fprintf(stderr, "bench_windows: an idle loop failed\n");
+    double ratio = slicedRatio("--idle-turns-4", "--idle-turns-1", slices, seconds_per_side / 2 / slices,
+                               &four_rate, &one_rate);
+    if (ratio < 0)
         return 0;
-    }
     printf("loop turns per second, medians of %d slices: 4 windows %.0f, 1 window %.0f\n", slices, four_rate,
            one_rate);
     printf("idleturns: loop turns per second, 4 windows / 1 window = %.3f\n", ratio);
