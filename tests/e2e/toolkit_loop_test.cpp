@@ -237,8 +237,8 @@ TEST_F(ToolkitLoop, DeviceEventsGoToTheFocusWindowElseTheFirstWithThatCallback) 
         const char* line;
         const char* expected;
     } steps[] = {
-        {&*second, "spaceball motion 1 2 3\n", "spaceball motion 2 1 2 3"},
-        {&window(), "spaceball motion 4 5 6\n", "spaceball motion 1 4 5 6"},
+        {&*second, "spaceball motion 1 2 3\n", "spaceball motion 2 1 2 3 mods 0"},
+        {&window(), "spaceball motion 4 5 6\n", "spaceball motion 1 4 5 6 mods 0"},
         // Window 1 has no button callback: the first window that has one gets it.
         {&window(), "spaceball button 3 down\n", "spaceball button 2 3 0"},
     };
@@ -249,6 +249,7 @@ TEST_F(ToolkitLoop, DeviceEventsGoToTheFocusWindowElseTheFirstWithThatCallback) 
         send(step.line);
         EXPECT_TRUE(p.waitForStdoutAfter(mark, step.expected)) << p.stdoutSince(mark);
     }
+    EXPECT_EQ(p.stderrText(), "");  // glutGetModifiers answers in device callbacks too
     p.stop();
     unlink(fifo.c_str());
     rmdir(dir.c_str());

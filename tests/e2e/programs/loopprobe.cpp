@@ -49,7 +49,7 @@ static void wheel(int wheelNumber, int direction, int x, int y) {
 }
 
 static void spaceballMotion(int x, int y, int z) {
-    std::printf("spaceball motion %d %d %d %d\n", glutGetWindow(), x, y, z);
+    std::printf("spaceball motion %d %d %d %d mods %d\n", glutGetWindow(), x, y, z, glutGetModifiers());
 }
 
 static void spaceballButton(int button, int state) {
