@@ -473,6 +473,17 @@ TEST_F(ToolkitWindows, PositionsAreFrameCornersForTopLevelWindowsAndParentPlaces
     ASSERT_TRUE(p.waitForStdoutAfter(mark, "status 1 1"));
     send("query 1");
     EXPECT_EQ(p.stdoutSince(mark).find("position"), std::string::npos) << p.stdoutSince(mark);
+    // Resized while iconic: the reshape comes with the restore, still in place.
+    send("iconify 1");
+    ASSERT_TRUE(waitUntil([&] { return top().wmState() == 3; }));
+    mark = p.stdoutSize();
+    send("reshape 1 300 220");
+    send("show 1");
+    EXPECT_TRUE(p.waitForStdoutAfter(mark, "reshape 1 300 220")) << p.stdoutSince(mark);
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "status 1 1"));
+    send("query 1");
+    EXPECT_EQ(p.stdoutSince(mark).find("position"), std::string::npos) << p.stdoutSince(mark);
+    EXPECT_NE(query(1).find("at 200 150 size 300 220 "), std::string::npos) << query(1);
 }
 
 TEST_F(ToolkitWindows, BadRequestsAreWarningsAndCallbacksMayDestroyTheirOwnWindows) {

@@ -85,11 +85,16 @@ void X11Backend::emitConfigure(NativeWindow& w, int x, int y, int width, int hei
 // and moves the client to its frame origin meanwhile, so geometry is
 // reported only while mapped (and at each map).
 // While iconic, and at the map that restores it, the window manager may be
-// animating the frame: the place read then is none the window will keep.
+// animating the frame: the place read then is none the window will keep, so
+// the last one stands (a size changed meanwhile still counts).
 void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out) {
     w.width = width;
     w.height = height;
-    if (!w.mapped || w.iconic) return;
+    if (!w.mapped) return;
+    if (w.iconic) {
+        if (w.configureSent) emitConfigure(w, w.lastX, w.lastY, width, height, out);
+        return;
+    }
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(dpy_, w.xwin, root_, 0, 0, &x, &y, &child);
