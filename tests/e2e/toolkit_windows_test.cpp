@@ -143,6 +143,40 @@ TEST_F(ToolkitWindows, StatusAndDrawingFollowWhetherAWindowAndAllItsAncestorsCan
     EXPECT_EQ(p.stderrText(), "");
 }
 
+TEST_F(ToolkitWindows, AnAnimatedIconifyHidesAtOnceAndMovesNothing) {
+    x.stop();
+    XServer animated(XServer::Options{.animateIconify = true});
+    Program p(animated, "winprobe");
+    probe_ = &p;
+    auto w = animated.waitForWindow("winprobe 1");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(p.waitForStdout("display 4 ") && p.waitForStdout("display 5 ")) << p.stdoutText();
+    Rect before = w->geometry();
+    for (int round = 0; round < 2; ++round) {
+        size_t mark = p.stdoutSize();
+        send("iconify 1");
+        ASSERT_TRUE(waitUntil([&] { return w->wmState() == 3 && !w->viewable(); }));
+        send("query 1");
+        std::string out = p.stdoutSince(mark);
+        for (int id = 1; id <= 5; ++id) {
+            SCOPED_TRACE("window " + std::to_string(id));
+            // Straight to hidden: the frame shrinking first covers nothing.
+            std::string first = "status " + std::to_string(id) + " ";
+            size_t at = out.find(first);
+            ASSERT_NE(at, std::string::npos) << out;
+            EXPECT_EQ(out.substr(at, first.size() + 2), first + "0\n") << out;
+        }
+        send("show 1");
+        ASSERT_TRUE(w->waitViewable());
+        EXPECT_TRUE(waitUntil([&] {
+            std::map<int, int> last = lastValues(p.stdoutSince(mark), "status");
+            return last.size() == 5 && std::all_of(last.begin(), last.end(), [](auto v) { return v.second == kFullyRetained; });
+        })) << p.stdoutSince(mark);
+        EXPECT_EQ(p.stdoutSince(mark).find("position"), std::string::npos) << p.stdoutSince(mark);
+        EXPECT_EQ(w->geometry(), before);
+    }
+}
+
 TEST_F(ToolkitWindows, KeyRepeatIsIgnoredPerWindowAndNewWindowsRepeat) {
     Program& p = start();
     send("norepeat 1 1");
