@@ -464,6 +464,7 @@ TEST_F(ToolkitWindows, FullScreenWithoutAWindowManagerCoversTheScreenAndLeavingR
     ASSERT_TRUE(w);
     ASSERT_TRUE(p.waitForStdout("display 1 "));
     Rect before = w->geometry();
+    EXPECT_NE(p.stdoutText().find("position 1 40 40\n"), std::string::npos) << p.stdoutText();  // no frame
     size_t mark = p.stdoutSize();
     send("full 1");
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "reshape 1 1280 1024")) << p.stdoutSince(mark);
