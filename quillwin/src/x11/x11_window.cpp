@@ -536,7 +536,8 @@ int X11Backend::windowUnderPointer() {
     int id = 0;
     ::Window at = root_;
     // Down the tree of windows holding the pointer; frames and other
-    // clients' windows lie between ours.
+    // clients' windows lie between ours, and may go at any time.
+    ErrorTrap trap(dpy_);
     for (int depth = 0; at && depth < 64; ++depth) {
         ::Window rootRet = 0, child = 0;
         int rx, ry, wx, wy;
@@ -545,6 +546,7 @@ int X11Backend::windowUnderPointer() {
         if (NativeWindow* w = findWindow(at)) id = w->id;
         at = child;
     }
+    trap.finish();
     return id;
 }
 
