@@ -9,8 +9,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <map>
-#include <regex>
-#include <set>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
