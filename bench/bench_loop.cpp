@@ -23,18 +23,17 @@
 #include <X11/Xutil.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "bench_children.h"
 #include "bench_clock.h"
 #include "rand15.h"
 
@@ -44,9 +43,6 @@
 #define RAW_Y 480
 #define IDLE_SECONDS 10
 
-// A child reads its turns on this descriptor ('g' start a slice, 'q' quit)
-// and answers each slice with one line "displays seconds" on standard output.
-#define CONTROL_FD 3
 
 // ---- the GL work both loops do -------------------------------------------
 
@@ -105,50 +101,18 @@ static void drawFrame(void)
     glFlush();
 }
 
-// ---- slices, shared by both loop children ----------------------------------
-
-static double slice_seconds = 0.25;
-static int in_slice = 0;
-static long slice_displays = 0;
-static double slice_start = 0.0;
-
-// Blocks until the parent gives the next turn; returns 0 when told to quit.
-static int waitForTurn(void)
-{
-    char command = 'q';
-    if (read(CONTROL_FD, &command, 1) != 1 || command != 'g')
-        return 0;
-    in_slice = 1;
-    slice_displays = 0;
-    slice_start = nowSeconds();
-    return 1;
-}
-
-// Counts one display; at the end of the slice reports it and returns 1.
-static int countDisplay(void)
-{
-    slice_displays++;
-    double elapsed = nowSeconds() - slice_start;
-    if (elapsed < slice_seconds)
-        return 0;
-    printf("%ld %.6f\n", slice_displays, elapsed);
-    fflush(stdout);
-    in_slice = 0;
-    return 1;
-}
-
 // ---- toolkit side ----------------------------------------------------------
 
 static void loopDisplay(void)
 {
     if (!in_slice) {
-        if (!waitForTurn()) {
+        if (!waitForSlice()) {
             glutLeaveMainLoop();
             return;
         }
     }
     drawFrame();
-    countDisplay();
+    countInSlice();
     glutPostRedisplay();
 }
 
@@ -221,7 +185,7 @@ static int runRawLoop(void)
     setView(WIN_W, WIN_H);
 
     for (;;) {
-        if (!in_slice && !waitForTurn())
+        if (!in_slice && !waitForSlice())
             break;
         // The same kind of per-frame check a toolkit loop makes.
         while (XPending(dpy)) {
@@ -231,7 +195,7 @@ static int runRawLoop(void)
                 setView(ev.xconfigure.width, ev.xconfigure.height);
         }
         drawFrame();
-        countDisplay();
+        countInSlice();
     }
     glXMakeCurrent(dpy, None, NULL);
     glXDestroyContext(dpy, ctx);
@@ -281,106 +245,11 @@ static int runIdle(char *argv0)
 
 // ---- driver ----------------------------------------------------------------
 
-static char self_path[4096];
-
-struct Child {
-    pid_t pid;
-    int control;  // our end of its CONTROL_FD
-    FILE *report; // its standard output
-};
-
-static int startChild(Child *child, const char *mode, const char *arg)
-{
-    int control[2], report[2];
-    if (pipe(control) != 0 || pipe(report) != 0)
-        return 0;
-    child->pid = fork();
-    if (child->pid == 0) {
-        // Move both ends out of the way first: a pipe end may already be
-        // numbered CONTROL_FD.
-        int in = fcntl(control[0], F_DUPFD, 10);
-        int out = fcntl(report[1], F_DUPFD, 10);
-        close(control[0]);
-        close(control[1]);
-        close(report[0]);
-        close(report[1]);
-        dup2(in, CONTROL_FD);
-        dup2(out, STDOUT_FILENO);
-        close(in);
-        close(out);
-        execl(self_path, self_path, mode, arg, (char *)NULL);
-        _exit(127);
-    }
-    close(control[0]);
-    close(report[1]);
-    child->control = control[1];
-    child->report = fdopen(report[0], "r");
-    return child->pid > 0;
-}
-
 // One turn of a child: returns 1 with its displays and seconds.
 static int runSlice(Child *child, double *displays, double *seconds)
 {
     char line[128];
-    if (write(child->control, "g", 1) != 1 || fgets(line, sizeof line, child->report) == NULL)
-        return 0;
-    return sscanf(line, "%lf %lf", displays, seconds) == 2;
-}
-
-static int finishChild(Child *child)
-{
-    if (write(child->control, "q", 1) != 1) {
-        // already gone; its status tells
-    }
-    close(child->control);
-    fclose(child->report);
-    int status = 0;
-    waitpid(child->pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-static pid_t xvfb_pid = 0;
-
-static void stopXvfb(void)
-{
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, NULL, 0);
-        xvfb_pid = 0;
-    }
-}
-
-// A private virtual display, numbered by the server itself (-displayfd).
-static int startXvfb(void)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return 0;
-    xvfb_pid = fork();
-    if (xvfb_pid == 0) {
-        close(fds[0]);
-        char fd_text[16];
-        snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-               (char *)NULL);
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {0};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) {
-        stopXvfb();
-        return 0;
-    }
-    number[strcspn(number, "\n")] = 0;
-    char display[32];
-    snprintf(display, sizeof display, ":%s", number);
-    setenv("DISPLAY", display, 1);
-    atexit(stopXvfb);
-    return 1;
+    return childTurn(child, 'g', line, sizeof line) && sscanf(line, "%lf %lf", displays, seconds) == 2;
 }
 
 static int measureLoops(double seconds_per_side, int slices)
@@ -419,16 +288,14 @@ static int measureLoops(double seconds_per_side, int slices)
         pair_ratios.push_back(rate[0] / rate[1]);
     }
     int ok = finishChild(&toolkit) & finishChild(&raw);
-    std::sort(pair_ratios.begin(), pair_ratios.end());
     double toolkit_rate = totals[0][0] / totals[0][1];
     double raw_rate = totals[1][0] / totals[1][1];
     printf("toolkit: %.0f displays in %.2f s = %.1f per second\n", totals[0][0], totals[0][1], toolkit_rate);
     printf("raw:     %.0f displays in %.2f s = %.1f per second\n", totals[1][0], totals[1][1], raw_rate);
-    size_t n = pair_ratios.size();
-    double median = n % 2 ? pair_ratios[n / 2] : (pair_ratios[n / 2 - 1] + pair_ratios[n / 2]) / 2;
-    printf("slice pairs: %zu, ratio min %.3f, max %.3f; ratio of totals %.3f\n", n, pair_ratios.front(),
-           pair_ratios.back(), toolkit_rate / raw_rate);
-    printf("loop: toolkit/raw displays per second = %.3f\n", median);
+    printf("slice pairs: %zu, ratio min %.3f, max %.3f; ratio of totals %.3f\n", pair_ratios.size(),
+           *std::min_element(pair_ratios.begin(), pair_ratios.end()),
+           *std::max_element(pair_ratios.begin(), pair_ratios.end()), toolkit_rate / raw_rate);
+    printf("loop: toolkit/raw displays per second = %.3f\n", median(pair_ratios));
     fflush(stdout);
     return ok;
 }
@@ -440,6 +307,7 @@ static int measureIdle(void)
     char line[128];
     if (!startChild(&idle, "--idle", ""))
         return 0;
+    // The idle child answers once, on its own, when its measure is done.
     int ok = fgets(line, sizeof line, idle.report) != NULL && sscanf(line, "%lf %lf", &cpu, &wall) == 2;
     ok = finishChild(&idle) && ok;
     if (!ok) {
@@ -469,16 +337,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: bench_loop [SECONDS_PER_SIDE [SLICES_PER_SIDE]]\n");
         return 2;
     }
-    ssize_t len = readlink("/proc/self/exe", self_path, sizeof self_path - 1);
-    if (len <= 0) {
+    if (!findSelf()) {
         fprintf(stderr, "bench_loop: cannot find its own executable\n");
         return 1;
     }
-    self_path[len] = 0;
-    if (getenv("DISPLAY") == NULL && !startXvfb()) {
-        fprintf(stderr, "bench_loop: no DISPLAY and Xvfb could not be started\n");
+    if (!ensureDisplay("bench_loop"))
         return 1;
-    }
     if (!measureLoops(seconds, slices))
         return 1;
     return measureIdle() ? 0 : 1;

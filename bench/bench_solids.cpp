@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench_clock.h"
+
 #define WIN_SIZE 500
 #define SLICES 256
 #define STACKS 256
@@ -30,13 +32,6 @@
 
 static int rounds = 21;
 static GLUquadric* quadric;
-
-static double nowSeconds(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 static void toolkitSphere(void) { glutSolidSphere(1.0, SLICES, STACKS); }
 static void gluSide(void) { gluSphere(quadric, 1.0, SLICES, STACKS); }

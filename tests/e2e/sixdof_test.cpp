@@ -4,17 +4,15 @@
 // Geometry of the default window: the vertical field of view is 45 degrees,
 // so at eye depth d one unit spans H / (2 d tan 22.5) pixels of a window H
 // pixels high. The front face (z = 1 of the cube at z = -6) lies at d = 5.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "harness.h"
+#include "vdev_fifo.h"
 
 namespace qw::test {
 namespace {
@@ -33,35 +31,14 @@ double pixelsPerUnit(int h, double d) { return h / (2 * d * TAN_HALF_FOV); }
 class Sixdof : public DesktopTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/sixdof_e2e.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-        fifo_ = dir_ + "/spaceball";
-        ASSERT_EQ(0, mkfifo(fifo_.c_str(), 0600));
-
-        program_ = &run("sixdof", {"-vdev", fifo_});
+        program_ = &run("sixdof", {"-vdev", fifo_.path()});
         auto w = x.waitForWindow("spaceball demo");
         ASSERT_TRUE(w.has_value()) << "no sixdof window";
         window_ = *w;
         ASSERT_TRUE(waitUntil([&] { return grab().countIf(isRed) > 0; })) << "the cube never showed";
         start_ = grab();
     }
-    void TearDown() override {
-        unlink(fifo_.c_str());
-        rmdir(dir_.c_str());
-    }
-
-    // Each call is a writer of its own that opens the FIFO, writes and closes.
-    void send(const std::string& lines) {
-        int fd = -1;
-        ASSERT_TRUE(waitUntil([&] {
-            fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
-            return fd >= 0 || errno != ENXIO;  // ENXIO: no reader yet
-        }));
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        ASSERT_EQ(ssize_t(lines.size()), write(fd, lines.data(), lines.size()));
-        close(fd);
-    }
+    void send(const std::string& lines) { fifo_.send(lines); }
 
     Image grab() const { return window_->grab(); }
 
@@ -80,7 +57,7 @@ protected:
     }
     bool changed(const Image& img) const { return differingPixels(start_, img) > 0; }
 
-    std::string dir_, fifo_;
+    VdevFifo fifo_;
     Program* program_ = nullptr;
     std::optional<XWindow> window_;
     Image start_;

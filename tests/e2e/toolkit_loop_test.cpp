@@ -238,8 +238,8 @@ TEST_F(ToolkitLoop, DeviceEventsGoToTheFocusWindowElseTheFirstWithThatCallback) 
         const char* line;
         const char* expected;
     } steps[] = {
-        {&*second, 2, "spaceball motion 1 2 3\n", "spaceball motion 2 1 2 3"},
-        {&window(), 1, "spaceball motion 4 5 6\n", "spaceball motion 1 4 5 6"},
+        {&*second, 2, "spaceball motion 1 2 3\n", "spaceball motion 2 1 2 3 mods 0"},
+        {&window(), 1, "spaceball motion 4 5 6\n", "spaceball motion 1 4 5 6 mods 0"},
         // Window 1 has no button callback: the first window that has one gets it.
         {&window(), 1, "spaceball button 3 down\n", "spaceball button 2 3 0"},
     };
@@ -257,6 +257,7 @@ TEST_F(ToolkitLoop, DeviceEventsGoToTheFocusWindowElseTheFirstWithThatCallback) 
         send(step.line);
         EXPECT_TRUE(p.waitForStdoutAfter(mark, step.expected)) << p.stdoutSince(mark);
     }
+    EXPECT_EQ(p.stderrText(), "");  // glutGetModifiers answers in device callbacks too
     p.stop();
     unlink(fifo.c_str());
     rmdir(dir.c_str());

@@ -16,7 +16,7 @@
 //                  Millis poll = 10ms);
 //
 // XServer (xserver.h) ----------------------------------------------------------
-//   XServer(); XServer(XServer::Options{.width, .height, .depth, .windowManager});
+//   XServer(); XServer(XServer::Options{.width, .height, .depth, .windowManager, .animateIconify});
 //   std::string displayName();  Display* display();  bool hasWindowManager();
 //   Rect screen();
 //   std::optional<XWindow> findWindow(std::string_view title, Millis timeout);

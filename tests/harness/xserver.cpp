@@ -205,7 +205,12 @@ void XServer::startServer() {
 
 void XServer::startWindowManager() {
   const std::string config = tmpDir_ + "/rc.xml";
-  std::ofstream(config) << kOpenboxConfig;
+  std::string text = kOpenboxConfig;
+  if (options_.animateIconify) {
+    const std::string off = "<animateIconify>no</animateIconify>";
+    text.replace(text.find(off), off.size(), "<animateIconify>yes</animateIconify>");
+  }
+  std::ofstream(config) << text;
   std::filesystem::create_directories(tmpDir_ + "/config");
   std::filesystem::create_directories(tmpDir_ + "/cache");
   int log = openLog(tmpDir_ + "/openbox.log");

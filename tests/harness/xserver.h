@@ -24,6 +24,7 @@ class XServer {
     int height = 1024;
     int depth = 24;
     bool windowManager = true;  // openbox; false: a bare server
+    bool animateIconify = false;  // openbox shrinks and grows frames on iconify and restore
   };
 
   XServer();  // throws std::runtime_error when the server or the WM cannot start

@@ -77,7 +77,7 @@ protected:
         win->y = y;
         win->width = w;
         win->height = h;
-        win->visible = true;
+        win->mapped = true;
         if (touch)
             win->cb.multiMotion.setPlain([](int, int, int) {});
         qw::Window& ref = *win;
@@ -110,7 +110,7 @@ TEST_F(TouchTargets, TheDeepestWindowThatTakesTouchesElseItsNearestSuchAncestor)
     for (const Case& c : cases)
         EXPECT_EQ(c.window, qw::touchWindowAt(c.x, c.y).window) << c.x << "," << c.y;
 
-    qw::state().windows[3]->visible = false;  // hidden: no longer there
+    qw::state().windows[3]->mapped = false;  // hidden: no longer there
     EXPECT_EQ(1, qw::touchWindowAt(160, 110).window);
 }
 

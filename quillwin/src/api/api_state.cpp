@@ -37,7 +37,7 @@ int windowQuery(GLenum query) {
     case GLUT_WINDOW_CURSOR:
         return w->cursor;
     case GLUT_FULL_SCREEN:
-        return w->fullScreen ? 1 : 0;
+        return !w->parent && backend().isFullScreen(w->native) ? 1 : 0;
     case GLUT_WINDOW_BORDER_WIDTH:
     case GLUT_WINDOW_HEADER_HEIGHT: {
         if (w->parent)
@@ -147,7 +147,10 @@ QW_API int glutDeviceGet(GLenum query) {
     case GLUT_HAS_KEYBOARD: return 1;
     case GLUT_HAS_MOUSE: return 1;
     case GLUT_NUM_MOUSE_BUTTONS: return 3;
-    case GLUT_DEVICE_IGNORE_KEY_REPEAT: return s.ignoreKeyRepeat ? 1 : 0;
+    case GLUT_DEVICE_IGNORE_KEY_REPEAT: {
+        Window* w = currentWindow();
+        return w && w->ignoreKeyRepeat ? 1 : 0;
+    }
     case GLUT_DEVICE_KEY_REPEAT: return s.keyRepeatMode;
     case GLUT_HAS_SPACEBALL:
     case GLUT_HAS_DIAL_AND_BUTTON_BOX:
@@ -224,7 +227,15 @@ QW_API GLUTproc glutGetProcAddress(const char* procName) {
     return backend().procAddress(procName);
 }
 
-QW_API void glutIgnoreKeyRepeat(int ignore) { state().ignoreKeyRepeat = ignore != 0; }
+// Per window: a new window, subwindows included, delivers repeats.
+QW_API void glutIgnoreKeyRepeat(int ignore) {
+    if (!requireInit("glutIgnoreKeyRepeat"))
+        return;
+    if (Window* w = currentWindow())
+        w->ignoreKeyRepeat = ignore != 0;
+    else
+        warning("glutIgnoreKeyRepeat: no current window");
+}
 
 QW_API void glutSetKeyRepeat(int repeatMode) {
     if (repeatMode < GLUT_KEY_REPEAT_OFF || repeatMode > GLUT_KEY_REPEAT_DEFAULT) {

@@ -86,10 +86,8 @@ QW_API void glutReshapeWindow(int width, int height) {
         warning("glutReshapeWindow: invalid size %dx%d", width, height);
         return;
     }
-    if (w->fullScreen) {
+    if (!w->parent && backend().isFullScreen(w->native))
         backend().setFullScreen(w->native, false);
-        w->fullScreen = false;
-    }
     backend().resizeWindow(w->native, width, height);
 }
 
@@ -97,10 +95,8 @@ QW_API void glutPositionWindow(int x, int y) {
     Window* w = requireWindow("glutPositionWindow");
     if (!w)
         return;
-    if (w->fullScreen) {
+    if (!w->parent && backend().isFullScreen(w->native))
         backend().setFullScreen(w->native, false);
-        w->fullScreen = false;
-    }
     backend().moveWindow(w->native, x, y);
 }
 
@@ -135,32 +131,38 @@ QW_API void glutPopWindow(void) {
         backend().raiseWindow(w->native);
 }
 
-QW_API void glutFullScreen(void) {
-    Window* w = requireWindow("glutFullScreen");
-    if (!w || w->parent)
-        return;
-    if (!w->fullScreen) {
-        backend().setFullScreen(w->native, true);
-        w->fullScreen = true;
+namespace {
+
+// The top-level window full screen is asked of, or null after the warning
+// for a subwindow (which has no screen of its own to fill).
+Window* fullScreenTarget(const char* what) {
+    Window* w = requireWindow(what);
+    if (w && w->parent) {
+        warning("%s: window %d is a subwindow", what, w->id);
+        return nullptr;
     }
+    return w;
+}
+
+}  // namespace
+
+// Full screen follows the window manager's state, which the user can change
+// too; asking for the state the window is in changes nothing.
+QW_API void glutFullScreen(void) {
+    Window* w = fullScreenTarget("glutFullScreen");
+    if (w && !backend().isFullScreen(w->native))
+        backend().setFullScreen(w->native, true);
 }
 
 QW_API void glutLeaveFullScreen(void) {
-    Window* w = requireWindow("glutLeaveFullScreen");
-    if (!w || w->parent)
-        return;
-    if (w->fullScreen) {
+    Window* w = fullScreenTarget("glutLeaveFullScreen");
+    if (w && backend().isFullScreen(w->native))
         backend().setFullScreen(w->native, false);
-        w->fullScreen = false;
-    }
 }
 
 QW_API void glutFullScreenToggle(void) {
-    Window* w = requireWindow("glutFullScreenToggle");
-    if (!w || w->parent)
-        return;
-    w->fullScreen = !w->fullScreen;
-    backend().setFullScreen(w->native, w->fullScreen);
+    if (Window* w = fullScreenTarget("glutFullScreenToggle"))
+        backend().setFullScreen(w->native, !backend().isFullScreen(w->native));
 }
 
 QW_API void glutPostRedisplay(void) {
@@ -185,6 +187,12 @@ QW_API void glutSwapBuffers(void) {
         return;
     makeWindowCurrent(*w);
     backend().swapBuffers(w->native);
+    // With a software renderer the first frame after a resize can land in a
+    // buffer of the old size; the next one is drawn at the new size.
+    if (w->redrawAfterSwap) {
+        w->redrawAfterSwap = false;
+        w->needRedisplay = true;
+    }
 }
 
 QW_API void glutSetCursor(int cursor) {

@@ -99,11 +99,15 @@ public:
     virtual void raiseWindow(NativeWindow* window) = 0;
     virtual void lowerWindow(NativeWindow* window) = 0;
     virtual void setFullScreen(NativeWindow* window, bool on) = 0;
+    // As the window manager has it (or as last asked, until it answers).
+    virtual bool isFullScreen(NativeWindow* window) = 0;
     virtual void setCursor(NativeWindow* window, int glutCursor) = 0;
     virtual void warpPointer(NativeWindow* window, int x, int y) = 0;
     // Touches for the window (on) or none (off); nothing where the window
     // system has no touch input.
     virtual void selectTouch(NativeWindow* window, bool on) = 0;
+    // The id of the innermost toolkit window under the pointer, 0 for none.
+    virtual int windowUnderPointer() = 0;
 
     // Window facts.
     virtual FramebufferInfo framebufferInfo(NativeWindow* window) = 0;

@@ -7,6 +7,7 @@
 #include "menu.h"
 #include "report.h"
 #include "touch_dispatch.h"
+#include "window_status.h"
 #include "windows.h"
 
 namespace qw {
@@ -18,8 +19,7 @@ int g_contextWindow = 0;
 void closeRequested(int id);
 
 void handleKeyDown(Window& w, const Event& e) {
-    ToolkitState& s = state();
-    if (e.repeat && s.ignoreKeyRepeat)
+    if (e.repeat && w.ignoreKeyRepeat)
         return;
     ModifierScope scope(e.modifiers);
     if (e.key >= 0 && w.cb.keyboard) {
@@ -32,8 +32,7 @@ void handleKeyDown(Window& w, const Event& e) {
 }
 
 void handleKeyUp(Window& w, const Event& e) {
-    ToolkitState& s = state();
-    if (e.repeat && s.ignoreKeyRepeat)
+    if (e.repeat && w.ignoreKeyRepeat)
         return;
     ModifierScope scope(e.modifiers);
     if (e.key >= 0 && w.cb.keyboardUp) {
@@ -91,13 +90,35 @@ void handleMotion(Window& w, const Event& e) {
     bool dragging = (e.buttons & 0x7) != 0 || (s.buttonsHeld & 0x7) != 0;
     auto& cb = dragging ? w.cb.motion : w.cb.passiveMotion;
     if (cb) {
+        ModifierScope scope(e.modifiers);
         makeWindowCurrent(w);
         cb(e.x, e.y);
     }
 }
 
+// The position a program is told of: a subwindow's place in its parent, a
+// top-level window's frame corner (the client area less the frame).
+void reportPosition(Window& w) {
+    if (!w.haveSize)
+        return;
+    int x = w.x, y = w.y;
+    if (!w.parent) {
+        FrameExtents f = backend().frameExtents(w.native);
+        x -= f.left;
+        y -= f.top;
+    }
+    if (w.positionKnown && x == w.reportedX && y == w.reportedY)
+        return;
+    w.positionKnown = true;
+    w.reportedX = x;
+    w.reportedY = y;
+    if (w.cb.position) {
+        makeWindowCurrent(w);
+        w.cb.position(x, y);
+    }
+}
+
 void handleConfigure(Window& w, const Event& e) {
-    bool moved = e.x != w.x || e.y != w.y;
     bool resized = e.width != w.width || e.height != w.height;
     w.x = e.x;
     w.y = e.y;
@@ -106,30 +127,56 @@ void handleConfigure(Window& w, const Event& e) {
         w.height = e.height;
         w.needReshape = true;
         w.needRedisplay = true;
+        w.redrawAfterSwap = true;
     }
     w.haveSize = true;
-    if (moved && w.cb.position) {
-        makeWindowCurrent(w);
-        w.cb.position(e.x, e.y);
+    reportPosition(w);
+}
+
+// The pointer is in one window at a time. An open menu takes the pointer
+// without it leaving the window: opening and closing a menu over a window is
+// no crossing, and where the pointer turns up next tells which window it left.
+void handleCrossing(Window& w, const Event& e) {
+    ToolkitState& s = state();
+    int id = w.id;
+    ModifierScope scope(e.modifiers);
+    if (e.type == EventType::Leave) {
+        if (e.value || menuOpenFrom() || s.pointerWindow != id)
+            return;
+        s.pointerWindow = 0;
+        if (w.cb.entry) {
+            makeWindowCurrent(w);
+            w.cb.entry(GLUT_LEFT);
+        }
+        return;
+    }
+    if (s.pointerWindow == id)
+        return;
+    int from = s.pointerWindow;
+    s.pointerWindow = id;
+    if (Window* old = findWindow(from); old && !old->destroying && old->cb.entry) {
+        makeWindowCurrent(*old);
+        old->cb.entry(GLUT_LEFT);
+    }
+    Window* now = findWindow(id);
+    if (now && !now->destroying && now->cb.entry && s.initialised) {
+        makeWindowCurrent(*now);
+        now->cb.entry(GLUT_ENTERED);
     }
 }
 
-void deliverStatus(Window& w, int status) {
-    if (status == w.visibilityState)
+// A menu closed over none of our windows: the pointer has left the one it
+// was in (closed over another one, that window's entry says so).
+void pointerAfterMenu() {
+    ToolkitState& s = state();
+    Window* was = findWindow(s.pointerWindow);
+    if (!was || backend().windowUnderPointer() != 0)
         return;
-    int previous = w.visibilityState;
-    w.visibilityState = status;
-    if (w.cb.windowStatus) {
-        makeWindowCurrent(w);
-        w.cb.windowStatus(status);
-    }
-    bool wasVisible = previous != GLUT_HIDDEN && previous != GLUT_FULLY_COVERED && previous != -1;
-    bool isVisible = status != GLUT_HIDDEN && status != GLUT_FULLY_COVERED;
-    if (w.cb.visibility && (wasVisible != isVisible || previous == -1)) {
-        if (Window* again = findWindow(w.id)) {
-            makeWindowCurrent(*again);
-            again->cb.visibility(isVisible ? GLUT_VISIBLE : GLUT_NOT_VISIBLE);
-        }
+    s.pointerWindow = 0;
+    if (!was->destroying && was->cb.entry) {
+        ModifierScope scope(s.lastModifiers);
+        makeWindowCurrent(*was);
+        was->cb.entry(GLUT_LEFT);
     }
 }
 
@@ -137,6 +184,8 @@ void dispatchOne(const Event& e) {
     ToolkitState& s = state();
     if (e.type == EventType::MenuChosen || e.type == EventType::MenuClosed) {
         menuHandleEvent(e);
+        if (e.type == EventType::MenuClosed && s.initialised)
+            pointerAfterMenu();
         return;
     }
     Window* w = findWindow(e.window);
@@ -150,16 +199,22 @@ void dispatchOne(const Event& e) {
         handleConfigure(*w, e);
         break;
     case EventType::Map:
-        w->visible = true;
-        w->shownOnce = true;
-        w->needRedisplay = true;
+        windowMapped(*w, true);
         break;
     case EventType::Unmap:
-        w->visible = false;
-        deliverStatus(*w, GLUT_HIDDEN);
+        windowMapped(*w, false);
+        break;
+    case EventType::Iconic:
+        windowIconic(*w, e.a != 0);
         break;
     case EventType::Visibility:
-        deliverStatus(*w, e.a);
+        windowVisibilityReport(*w, e.a);
+        break;
+    case EventType::FrameExtents:
+        // A window manager letting go of a hidden window clears its frame;
+        // the frame it gets when shown again comes before the map.
+        if (w->mapped)
+            reportPosition(*w);
         break;
     case EventType::KeyDown:
         s.lastModifiers = e.modifiers;
@@ -181,19 +236,8 @@ void dispatchOne(const Event& e) {
         handleMotion(*w, e);
         break;
     case EventType::Enter:
-        s.pointerWindow = w->id;
-        if (w->cb.entry) {
-            makeWindowCurrent(*w);
-            w->cb.entry(GLUT_ENTERED);
-        }
-        break;
     case EventType::Leave:
-        if (s.pointerWindow == w->id)
-            s.pointerWindow = 0;
-        if (w->cb.entry) {
-            makeWindowCurrent(*w);
-            w->cb.entry(GLUT_LEFT);
-        }
+        handleCrossing(*w, e);
         break;
     case EventType::FocusIn:
         s.focusWindow = w->id;

@@ -18,7 +18,11 @@ void deliverToFocusOrFirst(Has has, Call call) {
         return;
     int previous = s.currentWindow;
     makeWindowCurrent(*target);
-    call(*target);
+    {
+        // Devices carry no keyboard state: the last the server reported.
+        ModifierScope scope(s.lastModifiers);
+        call(*target);
+    }
     if (Window* back = findWindow(previous))
         makeWindowCurrent(*back);
 }

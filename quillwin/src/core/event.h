@@ -8,7 +8,8 @@ enum class EventType {
     Expose,          // part of the window needs redrawing
     Configure,       // client area now at (x, y) relative to the root, size (width, height)
     Map,             // the window became viewable
-    Unmap,           // the window stopped being viewable (hidden or iconified)
+    Unmap,           // the window itself was unmapped (hidden or iconified)
+    Iconic,          // top-level: a = 1 when the window manager marks it iconic, 0 when it no longer does
     Visibility,      // a = GLUT_HIDDEN / FULLY_RETAINED / PARTIALLY_RETAINED / FULLY_COVERED
     KeyDown,         // key = character (0..255) or -1; special = GLUT special code or 0
     KeyUp,           //   repeat = 1 when the press or release is an auto-repeat
@@ -16,8 +17,8 @@ enum class EventType {
     ButtonUp,
     Wheel,           // wheel = axis (0 vertical, 1 horizontal), direction = +1 / -1
     Motion,          // pointer moved; buttons = bit mask of held buttons
-    Enter,
-    Leave,
+    Enter,           // value = 1: the crossing ends a pointer grab (a pop-up closed)
+    Leave,           // value = 1: a pointer grab (a pop-up) took the pointer
     FocusIn,
     FocusOut,
     CloseRequest,    // the window manager asks the window to close

@@ -14,6 +14,9 @@ bool menuButtonPress(Window& w, const Event& e);
 // MenuChosen and MenuClosed events from the backend.
 void menuHandleEvent(const Event& e);
 
+// The window a menu is open from, 0 when no menu is open.
+int menuOpenFrom();
+
 // w is going away: a menu open from it closes.
 void menuWindowDestroyed(int windowId);
 

@@ -118,6 +118,8 @@ void menuHandleEvent(const Event& e) {
     callback(e.value);
 }
 
+int menuOpenFrom() { return g_open.window; }
+
 void menuWindowDestroyed(int windowId) {
     if (g_open.window == windowId)
         closeNow();

@@ -59,14 +59,18 @@ struct Window {
     int width = 0, height = 0;   // last known client size
     bool haveSize = false;       // a Configure has been seen since creation
 
-    bool visible = false;        // mapped and viewable as far as we know
+    bool mapped = false;         // the window itself is mapped (its ancestors may not be)
+    bool iconic = false;         // top-level: the window manager has iconified it
     bool shownOnce = false;      // has been mapped at least once (first reshape sent)
+    bool positionKnown = false;  // reportedX/Y hold a position the program was told of
+    int reportedX = 0, reportedY = 0;  // last position given to the position callback
+    bool redrawAfterSwap = false; // resized: draw again after the next swap
     bool needReshape = true;     // reshape before the next display
     bool needRedisplay = false;
-    bool fullScreen = false;
     bool gameMode = false;
     int visibilityState = -1;    // last GLUT window status delivered
-    int cursor = 0;              // GLUT_CURSOR_*
+    int cursor = 0;              // GLUT_CURSOR_*, set at creation
+    bool ignoreKeyRepeat = false; // glutIgnoreKeyRepeat, per window
     int menuForButton[3] = {0, 0, 0};
     int menuOwnedButtons = 0;    // buttons whose press opened a menu; their release is not the window's
     void* userData = nullptr;
@@ -116,7 +120,6 @@ struct ToolkitState {
     int actionOnWindowClose = 0; // GLUT_ACTION_EXIT
     bool loopRunning = false;
     bool leaveLoop = false;
-    bool ignoreKeyRepeat = false;
     int keyRepeatMode = 2;       // GLUT_KEY_REPEAT_DEFAULT
     int modifiers = -1;          // valid only inside input callbacks, else -1
     int lastModifiers = 0;       // of the last input event, for callers outside callbacks

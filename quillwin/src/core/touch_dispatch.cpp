@@ -6,6 +6,7 @@
 #include <quillwin/quillwin.h>
 
 #include "dispatch.h"
+#include "window_status.h"
 
 namespace qw {
 
@@ -30,7 +31,7 @@ bool contains(const Window& w, int64_t x, int64_t y) { return x >= 0 && y >= 0 &
 Window* deepestAt(Window& w, int64_t x, int64_t y) {
     for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
         Window* child = findWindow(*it);
-        if (child && !child->destroying && child->visible && contains(*child, x - child->x, y - child->y))
+        if (child && !child->destroying && windowViewable(*child) && contains(*child, x - child->x, y - child->y))
             return deepestAt(*child, x - child->x, y - child->y);
     }
     return &w;
@@ -68,7 +69,7 @@ TouchTarget touchWindowAt(int rootX, int rootY) {
         focusTop = findWindow(focusTop->parent);
     auto under = [&](Window& top) -> Window* {
         int64_t x = int64_t(rootX) - top.x, y = int64_t(rootY) - top.y;
-        if (top.parent || top.destroying || !top.visible || !contains(top, x, y))
+        if (top.parent || top.destroying || !windowViewable(top) || !contains(top, x, y))
             return nullptr;
         return deepestAt(top, x, y);
     };

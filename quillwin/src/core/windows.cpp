@@ -8,6 +8,7 @@
 #include "dispatch.h"
 #include "menu.h"
 #include "report.h"
+#include "window_status.h"
 
 namespace qw {
 
@@ -63,6 +64,7 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     w->parent = parent;
     w->title = title;
     w->iconTitle = title;
+    w->cursor = GLUT_CURSOR_INHERIT;
 
     WindowRequest request;
     request.id = w->id;
@@ -100,6 +102,11 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     w->height = request.height;
     w->x = request.x;
     w->y = request.y;
+    // A subwindow is where it was asked to be; a top-level window's place is
+    // the window manager's to choose, and its first one is news.
+    w->positionKnown = parentWindow != nullptr;
+    w->reportedX = request.x;
+    w->reportedY = request.y;
     w->needReshape = true;
     int id = w->id;
     s.windows[id] = std::move(w);
@@ -162,7 +169,7 @@ int windowCount() { return int(state().windows.size()); }
 
 bool anyWindowWork() {
     for (auto& [id, w] : state().windows)
-        if (w->needReshape || (w->needRedisplay && w->visible))
+        if (w->needReshape || (w->needRedisplay && windowViewable(*w)))
             return true;
     return false;
 }
@@ -171,7 +178,7 @@ void processWindowWork(bool (*stop)()) {
     ToolkitState& s = state();
     std::vector<int> ids;
     for (auto& [id, w] : s.windows)
-        if (w->needReshape || (w->needRedisplay && w->visible))
+        if (w->needReshape || (w->needRedisplay && windowViewable(*w)))
             ids.push_back(id);
     for (int id : ids) {
         if (stop && stop())
@@ -190,7 +197,7 @@ void processWindowWork(bool (*stop)()) {
             if (!w || !s.initialised || (stop && stop()))
                 return;
         }
-        if (w->needRedisplay && w->visible) {
+        if (w->needRedisplay && windowViewable(*w)) {
             w->needRedisplay = false;
             makeWindowCurrent(*w);
             if (w->cb.display)

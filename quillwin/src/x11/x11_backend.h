@@ -53,6 +53,7 @@ struct NativeWindow {
     bool mapped = false;            // MapNotify seen and no UnmapNotify since
     bool mapRequested = false;      // we asked for the window to be shown
     bool fullScreen = false;
+    bool iconic = false;            // WM_STATE or _NET_WM_STATE says iconic
     bool fullScreenByOverride = false;  // full screen done without the window manager
     int savedX = 0, savedY = 0, savedW = 0, savedH = 0;  // geometry before full screen
 
@@ -128,9 +129,11 @@ public:
     void raiseWindow(NativeWindow* window) override;
     void lowerWindow(NativeWindow* window) override;
     void setFullScreen(NativeWindow* window, bool on) override;
+    bool isFullScreen(NativeWindow* window) override { return window && window->fullScreen; }
     void setCursor(NativeWindow* window, int glutCursor) override;
     void warpPointer(NativeWindow* window, int x, int y) override;
     void selectTouch(NativeWindow* window, bool on) override;  // x11_touch.cpp
+    int windowUnderPointer() override;
 
     FramebufferInfo framebufferInfo(NativeWindow* window) override;
     FrameExtents frameExtents(NativeWindow* window) override;
@@ -201,6 +204,9 @@ private:
     void setSizeHints(NativeWindow& w, int x, int y, int width, int height, bool positioned);
     void setNetWmState(NativeWindow& w, Atom state, bool on);
     void readFrameExtents(NativeWindow& w);
+    // The window manager's marks on a top-level window, read with checks.
+    bool readIconic(NativeWindow& w);
+    std::vector<Atom> readNetWmState(NativeWindow& w);
     Cursor cursorFor(int glutCursor);
     void refreshWmSupported();
     bool probeDefaultExtents();

@@ -2,6 +2,7 @@
 // program sees; it only reports what the server said, per window.
 #include "x11_backend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <X11/XKBlib.h>
@@ -84,10 +85,17 @@ void X11Backend::emitConfigure(NativeWindow& w, int x, int y, int width, int hei
 // While the window is not mapped the window manager may be (re)placing it
 // and moves the client to its frame origin meanwhile, so geometry is
 // reported only while mapped (and at each map).
+// While iconic, and at the map that restores it, the window manager may be
+// animating the frame: the place read then is none the window will keep, so
+// the last one stands (a size changed meanwhile still counts).
 void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out) {
     w.width = width;
     w.height = height;
     if (!w.mapped) return;
+    if (w.iconic) {
+        if (w.configureSent) emitConfigure(w, w.lastX, w.lastY, width, height, out);
+        return;
+    }
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(dpy_, w.xwin, root_, 0, 0, &x, &y, &child);
@@ -165,7 +173,10 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
 
     case MapNotify:
         w.mapped = true;
-        if (!w.parent) emitTopLevelConfigure(w, w.width, w.height, out);
+        if (!w.parent) {
+            emitTopLevelConfigure(w, w.width, w.height, out);
+            w.iconic = false;
+        }
         if (w.overrideRedirect) {
             // No window manager gives an override-redirect window the focus.
             ErrorTrap trap(dpy_);
@@ -232,11 +243,15 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
     case EnterNotify:
     case LeaveNotify: {
         const XCrossingEvent& c = ev.xcrossing;
-        // Grabs (menus) move the pointer nowhere; "virtual" crossings mean the
-        // pointer is really in a subwindow, which gets its own event.
-        if (c.mode == NotifyGrab || c.mode == NotifyUngrab) break;
+        // "Virtual" crossings mean the pointer is really in a subwindow,
+        // which gets its own event. A pop-up's grab takes the pointer from
+        // the window under it and gives it back to the one under it when the
+        // grab ends; those two are marked, the core decides what they mean.
         if (c.detail == NotifyVirtual || c.detail == NotifyNonlinearVirtual) break;
-        Event e = make(ev.type == EnterNotify ? EventType::Enter : EventType::Leave, w);
+        const bool enter = ev.type == EnterNotify;
+        if ((c.mode == NotifyGrab && enter) || (c.mode == NotifyUngrab && !enter)) break;
+        Event e = make(enter ? EventType::Enter : EventType::Leave, w);
+        e.value = c.mode == NotifyNormal ? 0 : 1;
         e.x = c.x;
         e.y = c.y;
         e.modifiers = glutModifiers(c.state);
@@ -292,23 +307,24 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
                 e.d = now.bottom;
                 out.push_back(e);
             }
-        } else if (ev.xproperty.atom == atom("_NET_WM_STATE") && !w.fullScreenByOverride) {
+        } else if (!w.parent &&
+                   (ev.xproperty.atom == atom("_NET_WM_STATE") || ev.xproperty.atom == atom("WM_STATE"))) {
             // The window manager (or the user through it) may change full
             // screen behind our back; keep our notion true.
-            Atom type;
-            int format;
-            unsigned long count, after;
-            unsigned char* data = nullptr;
-            bool fs = false;
-            if (XGetWindowProperty(dpy_, w.xwin, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
-                                   &count, &after, &data) == Success &&
-                data) {
-                Atom* list = reinterpret_cast<Atom*>(data);
-                for (unsigned long i = 0; i < count; ++i)
-                    if (list[i] == atom("_NET_WM_STATE_FULLSCREEN")) fs = true;
+            if (ev.xproperty.atom == atom("_NET_WM_STATE") && !w.fullScreenByOverride) {
+                std::vector<Atom> states = readNetWmState(w);
+                w.fullScreen = std::find(states.begin(), states.end(), atom("_NET_WM_STATE_FULLSCREEN")) !=
+                               states.end();
             }
-            if (data) XFree(data);
-            w.fullScreen = fs;
+            // Iconic from the moment the window manager says so, before it
+            // unmaps the window (it may animate the frame first).
+            bool iconic = readIconic(w);
+            if (iconic != w.iconic && (iconic || w.mapped)) {
+                w.iconic = iconic;
+                Event e = make(EventType::Iconic, w);
+                e.a = iconic ? 1 : 0;
+                out.push_back(e);
+            }
         }
         break;
 

@@ -304,11 +304,13 @@ void X11Backend::setIconTitle(NativeWindow* w, const std::string& title) {
 void X11Backend::moveWindow(NativeWindow* w, int x, int y) {
     if (!dpy_ || !w || !w->xwin) return;
     XMoveWindow(dpy_, w->xwin, x, y);
+    XFlush(dpy_);  // on its way now, not after this turn's drawing
 }
 
 void X11Backend::resizeWindow(NativeWindow* w, int width, int height) {
     if (!dpy_ || !w || !w->xwin) return;
     XResizeWindow(dpy_, w->xwin, unsigned(std::max(width, 1)), unsigned(std::max(height, 1)));
+    XFlush(dpy_);
 }
 
 // The state a withdrawn window enters when it is next mapped.
@@ -375,22 +377,46 @@ void X11Backend::setNetWmState(NativeWindow& w, Atom state, bool on) {
     if (w.mapRequested) sendClientMessage(root_, w.xwin, wmState, on ? 1 : 0, long(state), 0, 1, 0);
     if (w.mapped) return;
     // Not managed (yet): edit the property; the window manager reads it on map.
-    std::vector<Atom> states;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, w.xwin, wmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data) {
-        Atom* list = reinterpret_cast<Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            if (list[i] != state) states.push_back(list[i]);
-    }
-    if (data) XFree(data);
+    std::vector<Atom> states = readNetWmState(w);
+    states.erase(std::remove(states.begin(), states.end(), state), states.end());
     if (on) states.push_back(state);
     XChangeProperty(dpy_, w.xwin, wmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
+}
+
+// A list of atoms, 32-bit: anything else is taken as no state at all.
+std::vector<Atom> X11Backend::readNetWmState(NativeWindow& w) {
+    std::vector<Atom> states;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, w.xwin, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+        const Atom* list = reinterpret_cast<const Atom*>(data);
+        states.assign(list, list + count);
+    }
+    if (data) XFree(data);
+    return states;
+}
+
+// WM_STATE holds the state first (3: iconic), then the icon window.
+bool X11Backend::readIconic(NativeWindow& w) {
+    std::vector<Atom> states = readNetWmState(w);
+    if (std::find(states.begin(), states.end(), atom("_NET_WM_STATE_HIDDEN")) != states.end()) return true;
+    Atom wmState = atom("WM_STATE");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = false;
+    if (XGetWindowProperty(dpy_, w.xwin, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && type == wmState && format == 32 && count >= 1)
+        iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
+    if (data) XFree(data);
+    return iconic;
 }
 
 void X11Backend::setFullScreen(NativeWindow* w, bool on) {
@@ -507,6 +533,25 @@ void X11Backend::warpPointer(NativeWindow* w, int x, int y) {
     XFlush(dpy_);
 }
 
+int X11Backend::windowUnderPointer() {
+    if (!dpy_) return 0;
+    int id = 0;
+    ::Window at = root_;
+    // Down the tree of windows holding the pointer; frames and other
+    // clients' windows lie between ours, and may go at any time.
+    ErrorTrap trap(dpy_);
+    for (int depth = 0; at && depth < 64; ++depth) {
+        ::Window rootRet = 0, child = 0;
+        int rx, ry, wx, wy;
+        unsigned mask;
+        if (!XQueryPointer(dpy_, at, &rootRet, &child, &rx, &ry, &wx, &wy, &mask)) break;
+        if (NativeWindow* w = findWindow(at)) id = w->id;
+        at = child;
+    }
+    trap.finish();
+    return id;
+}
+
 void X11Backend::windowPosition(NativeWindow* w, int& x, int& y) {
     x = y = 0;
     if (!dpy_ || !w || !w->xwin) return;
@@ -604,7 +649,7 @@ bool X11Backend::probeDefaultExtents() {
 // and override-redirect windows, there is no frame at all.
 FrameExtents X11Backend::frameExtents(NativeWindow* w) {
     if (w) {
-        if (w->parent || w->overrideRedirect) return FrameExtents{};
+        if (w->parent || w->overrideRedirect || w->fullScreen) return FrameExtents{};
         if (w->haveExtents) return w->extents;
     }
     if (defaultExtentsKnown_ || !dpy_) return defaultExtents_;

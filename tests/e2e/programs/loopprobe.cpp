@@ -49,7 +49,7 @@ static void wheel(int wheelNumber, int direction, int x, int y) {
 }
 
 static void spaceballMotion(int x, int y, int z) {
-    std::printf("spaceball motion %d %d %d %d\n", glutGetWindow(), x, y, z);
+    std::printf("spaceball motion %d %d %d %d mods %d\n", glutGetWindow(), x, y, z, glutGetModifiers());
 }
 
 static void spaceballButton(int button, int state) {
@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
     std::printf("frame before %d %d\n", glutGet(GLUT_WINDOW_BORDER_WIDTH), glutGet(GLUT_WINDOW_HEADER_HEIGHT));
     int windows = argc > 2 ? std::atoi(argv[2]) : 1;
     makeGlError = argc > 3 && std::strcmp(argv[3], "glerror") == 0;
-    glutIgnoreKeyRepeat(argc > 3 && std::strcmp(argv[3], "norepeat") == 0);
     for (int i = 1; i <= windows && i < 8; ++i) {
         char title[32];
         std::snprintf(title, sizeof title, "loopprobe %d", i);
         glutCreateWindow(title);
+        glutIgnoreKeyRepeat(argc > 3 && std::strcmp(argv[3], "norepeat") == 0);
         glutReshapeFunc(reshape);
         glutDisplayFunc(display);
         glutKeyboardFunc(keyboard);

@@ -1,0 +1,479 @@
+// geomprobe: what it reports about its window and child window, held against
+// the client and frame windows as the X server has them, around moves,
+// resizes, hiding, iconifying and full screen.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+// After the test headers: Xlib defines macros (None, Bool) they would trip on.
+#include <X11/Xlib.h>
+
+namespace qw::test {
+namespace {
+
+// The keys go to the window under the pointer; this corner of the main
+// window stays clear of the child whatever the main window's size.
+constexpr Point kClear{10, 190};
+
+std::string format(const char* fmt, int a, int b) {
+    char text[160];
+    std::snprintf(text, sizeof text, fmt, a, b);
+    return text;
+}
+
+std::string mainReport(const Rect& client, const FrameExtents& frame) {
+    char text[160];
+    std::snprintf(text, sizeof text, "main  window %dx%d, top-left of client at: (%d,%d), of window at: (%d,%d)",
+                  client.width, client.height, client.x, client.y, client.x - int(frame.left),
+                  client.y - int(frame.top));
+    return text;
+}
+
+std::string childReport(const Rect& relative) {
+    char text[160];
+    std::snprintf(text, sizeof text, "child window %dx%d, top-left of client at: (%d,%d), relative to parent",
+                  relative.width, relative.height, relative.x, relative.y);
+    return text;
+}
+
+std::string mainPosition(const Rect& client, const FrameExtents& frame) {
+    return format("position, top-left (non-client) of main: (%d,%d)", client.x - int(frame.left),
+                  client.y - int(frame.top));
+}
+
+// Root position of the window manager's frame around `client`: its
+// ancestor that is a child of the root (the client itself without a frame).
+Point frameOrigin(const XWindow& client) {
+    Display* d = client.display();
+    Window w = client.id(), root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(d, w, &root, &parent, &kids, &n)) {
+        if (kids)
+            XFree(kids);
+        if (parent == root || parent == 0)
+            break;
+        w = parent;
+    }
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+    return Point{x, y};
+}
+
+std::vector<std::string> linesStarting(const std::vector<std::string>& lines, std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.rfind(prefix, 0) == 0)
+            out.push_back(l);
+    return out;
+}
+
+class Geomprobe : public DesktopTest {
+protected:
+    void start(const XServer& server) {
+        program_ = std::make_unique<Program>(server, "geomprobe");
+        auto w = server.waitForWindow("test");
+        ASSERT_TRUE(w.has_value()) << "no geomprobe window";
+        main_ = *w;
+        ASSERT_TRUE(program_->waitForStdout("main  window")) << program_->stdoutText();
+        if (server.hasWindowManager()) {
+            ASSERT_TRUE(main_->activate());
+        }
+        main_->movePointer(kClear.x, kClear.y);
+    }
+    void start() { start(x); }
+
+    FrameExtents frame() const { return main_->frameExtents().value_or(FrameExtents{}); }
+
+    // Client area of the child, relative to the main window's.
+    std::optional<Rect> child() const {
+        auto kids = main_->children();
+        if (kids.size() != 1)
+            return {};
+        Rect m = main_->geometry(), c = kids[0].geometry();
+        return Rect{c.x - m.x, c.y - m.y, c.width, c.height};
+    }
+
+    size_t mark() const { return program_->stdoutSize(); }
+    std::vector<std::string> linesSince(size_t mark) const {
+        std::string text = program_->stdoutSince(mark);
+        std::vector<std::string> out;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            out.push_back(text.substr(at, end - at));
+        return out;
+    }
+    // Waits until a line equal to `line` comes after `mark`.
+    bool waitLine(size_t mark, const std::string& line, Millis timeout = kDefaultTimeout) const {
+        return waitUntil(
+            [&] {
+                for (const std::string& l : linesSince(mark))
+                    if (l == line)
+                        return true;
+                return false;
+            },
+            timeout);
+    }
+    // Opens the child with c and waits until it is up where it should be.
+    void openChild(const Rect& expected = Rect{70, 70, 60, 60}) {
+        size_t m = mark();
+        x.typeKey("c");
+        ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << program_->stdoutSince(m);
+        ASSERT_TRUE(waitUntil([&] { return child() == expected; })) << child().value_or(Rect{});
+    }
+    // Types `key` and waits for the geometry report to show `report` after it.
+    void keyThenReport(const char* key, const std::string& report) {
+        size_t m = mark();
+        x.typeKey(key);
+        EXPECT_TRUE(waitLine(m, report)) << "after " << key << ":\n" << program_->stdoutSince(m);
+    }
+
+    std::unique_ptr<Program> program_;
+    std::optional<XWindow> main_;
+};
+
+TEST_F(Geomprobe, FirstLineReportsAndPositionAgainstTheServer) {
+    for (bool wm : {true, false}) {
+        SCOPED_TRACE(wm ? "with a window manager" : "without");
+        std::optional<XServer> bare;
+        if (!wm)
+            bare.emplace(XServer::Options{.windowManager = false});
+        start(wm ? x : *bare);
+        ASSERT_FALSE(HasFatalFailure());
+        FrameExtents f = frame();
+        if (wm) {
+            EXPECT_GT(f.top, 0) << "openbox draws a title bar";
+        }
+        std::vector<std::string> lines = program_->stdoutLines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(format("default window style border: %dpx, caption: %dpx", int(f.left), int(f.top)), lines[0]);
+        EXPECT_EQ("main window id: 1", lines[1]);
+        Rect client = main_->geometry();
+        EXPECT_EQ((Rect{150, 250, 200, 200}), client);
+        EXPECT_TRUE(program_->waitForStdout(mainReport(client, f))) << program_->stdoutText();
+        EXPECT_EQ((std::vector<std::string>{mainPosition(client, f)}), linesStarting(lines, "position"));
+        Point frameAt = frameOrigin(*main_);
+        EXPECT_EQ(format("position, top-left (non-client) of main: (%d,%d)", frameAt.x, frameAt.y),
+                  linesStarting(lines, "position").at(0))
+            << "the frame's corner as the server has it";
+        EXPECT_EQ((std::vector<std::string>{"reshape main, client area: 200x200"}), linesStarting(lines, "reshape"));
+        program_.reset();
+    }
+}
+
+TEST_F(Geomprobe, MainWindowMovesAndResizesBetweenTwoGeometries) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    FrameExtents f = frame();
+    struct Step {
+        const char* key;
+        const char* message;  // "" : none
+        Rect client;
+        bool moves, resizes;
+    };
+    const Step steps[] = {
+        {"M", "main window position", {600, 300, 200, 200}, true, false},
+        {"r", "main window resize", {600, 300, 600, 300}, false, true},
+        {"m", "main window position", {300, 300, 600, 300}, true, false},
+        {"R", "main window resize", {300, 300, 300, 300}, false, true},
+        {"d", "", {600, 300, 600, 300}, true, true},
+        {"D", "", {300, 300, 300, 300}, true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        size_t m = mark();
+        x.typeKey(s.key);
+        ASSERT_TRUE(waitLine(m, mainReport(s.client, f))) << program_->stdoutSince(m);
+        ASSERT_TRUE(waitUntil([&] { return main_->geometry() == s.client; })) << main_->geometry();
+        // The report after the change, so everything the change printed is in.
+        size_t after = mark();
+        ASSERT_TRUE(waitLine(after, mainReport(s.client, f)));
+        std::vector<std::string> lines = linesSince(m);
+        std::vector<std::string> want;
+        if (*s.message)
+            want.push_back(s.message);
+        EXPECT_EQ(want, linesStarting(lines, "main window")) << "the key's message";
+        EXPECT_EQ(s.moves ? std::vector<std::string>{mainPosition(s.client, f)} : std::vector<std::string>{},
+                  linesStarting(lines, "position"));
+        Point frameAt = frameOrigin(*main_);
+        EXPECT_EQ((Point{s.client.x - int(f.left), s.client.y - int(f.top)}), frameAt) << "the frame as the server has it";
+        EXPECT_EQ(s.resizes ? std::vector<std::string>{format("reshape main, client area: %dx%d", s.client.width,
+                                                              s.client.height)}
+                            : std::vector<std::string>{},
+                  linesStarting(lines, "reshape"));
+    }
+}
+
+TEST_F(Geomprobe, ChildKeepsItsOffsetsThroughAMainResize) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    ASSERT_NO_FATAL_FAILURE(openChild());
+    EXPECT_EQ("open child window", linesSince(m).at(0));
+    EXPECT_TRUE(waitLine(m, "reshape child, client area: 60x60")) << program_->stdoutSince(m);
+
+    // The reports follow the current window: the child's from now on.
+    keyThenReport("m", childReport({120, 120, 60, 60}));
+    keyThenReport("r", childReport({120, 120, 110, 110}));
+    EXPECT_EQ((Rect{120, 120, 110, 110}), child());
+
+    // A main resize puts the child at its new base geometry plus the offsets.
+    m = mark();
+    x.typeKey("R");
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 230x140")) << program_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return child() == Rect{260, 155, 230, 140}; })) << child().value_or(Rect{});
+    EXPECT_EQ((Rect{150, 250, 600, 300}), main_->geometry());
+    std::vector<std::string> lines = linesSince(m);
+    EXPECT_EQ((std::vector<std::string>{"main window resize"}), linesStarting(lines, "main window"));
+
+    // Back by 50 both ways, then closed and opened again at the base.
+    keyThenReport("m", childReport({210, 105, 230, 140}));
+    keyThenReport("r", childReport({210, 105, 180, 90}));
+    m = mark();
+    x.typeKey("d");
+    ASSERT_TRUE(waitLine(m, childReport({260, 155, 230, 140}))) << program_->stdoutSince(m);
+    EXPECT_TRUE(linesStarting(linesSince(m), "child window resize").empty()) << "d prints nothing";
+
+    m = mark();
+    x.typeKey("c");
+    ASSERT_TRUE(waitLine(m, "close child window"));
+    ASSERT_TRUE(waitUntil([&] { return main_->children().empty(); }));
+    x.typeKey("c");
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 180x90")) << program_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return child() == Rect{210, 105, 180, 90}; })) << child().value_or(Rect{});
+
+    // p toggles the child's cursor, P the main window's.
+    m = mark();
+    for (const char* key : {"p", "p", "P", "P"})
+        x.typeKey(key);
+    ASSERT_TRUE(waitLine(m, "reverting main window cursor"));
+    std::vector<std::string> cursorLines;
+    for (const std::string& l : linesSince(m))
+        if (l.find("cursor") != std::string::npos)
+            cursorLines.push_back(l);
+    EXPECT_EQ((std::vector<std::string>{"changing child window cursor", "reverting child window cursor",
+                                        "changing main window cursor", "reverting main window cursor"}),
+              cursorLines);
+}
+
+TEST_F(Geomprobe, TheChildOfATinyWindowIsOnePixel) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    XResizeWindow(x.display(), main_->id(), 3, 3);
+    x.sync();
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 3x3")) << program_->stdoutSince(m);
+    main_->movePointer(1, 1);
+    x.typeKey("c");  // a child of 0.3 x 3 = 0 pixels asked for
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 1x1")) << program_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return child() == Rect{1, 1, 1, 1}; })) << child().value_or(Rect{});
+}
+
+TEST_F(Geomprobe, HidingReachesTheChildAndBothComeBack) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(openChild());
+    XWindow kid = main_->children().at(0);
+
+    // H hides the main window, and the child inside it, for two seconds.
+    size_t m = mark();
+    x.typeKey("H");
+    ASSERT_TRUE(main_->waitUnviewable());
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 0")) << program_->stdoutSince(m);
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0")) << program_->stdoutSince(m);
+    ASSERT_TRUE(main_->waitViewable());
+    ASSERT_TRUE(waitUntil([&] {
+        auto win1 = linesStarting(linesSince(m), "windowstatus (win 1)");
+        auto win2 = linesStarting(linesSince(m), "windowstatus (win 2)");
+        return !win1.empty() && win1.back() == "windowstatus (win 1): 1" && !win2.empty() &&
+               win2.back() == "windowstatus (win 2): 1";
+    })) << program_->stdoutSince(m);
+    EXPECT_EQ((Rect{150, 250, 200, 200}), main_->geometry());
+    EXPECT_TRUE(linesStarting(linesSince(m), "position").empty()) << "hide and show move nothing";
+
+    // h with the child open hides the child alone.
+    ASSERT_TRUE(main_->activate());
+    main_->movePointer(kClear.x, kClear.y);
+    m = mark();
+    x.typeKey("h");
+    ASSERT_TRUE(kid.waitUnviewable());
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0")) << program_->stdoutSince(m);
+    EXPECT_TRUE(main_->viewable());
+    ASSERT_TRUE(kid.waitViewable());
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << program_->stdoutSince(m);
+    EXPECT_TRUE(linesStarting(linesSince(m), "windowstatus (win 1)").empty()) << program_->stdoutSince(m);
+    EXPECT_TRUE(linesStarting(linesSince(m), "position").empty());
+}
+
+TEST_F(Geomprobe, AChildClosedWhileHiddenIsNotShownAgain) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(openChild());
+    size_t m = mark();
+    x.typeKey("h");  // the child comes back in two seconds...
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0"));
+    x.typeKey("c");  // ...but is closed first
+    ASSERT_TRUE(waitLine(m, "close child window"));
+    x.typeKey("H");  // and the main window hidden: its own timer comes last
+    ASSERT_TRUE(main_->waitUnviewable());
+    ASSERT_TRUE(main_->waitViewable());
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 1"));
+    EXPECT_EQ(1, int(linesStarting(linesSince(m), "windowstatus (win 1): 1").size()))
+        << "shown once, by its own timer: " << program_->stdoutSince(m);
+    EXPECT_EQ("", program_->stderrText());
+}
+
+TEST_F(Geomprobe, IconifiedItTakesItsNewTitlesAndStaysWhereItWas) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    x.typeKey("i");
+    ASSERT_TRUE(waitUntil([&] { return main_->wmState() == 3; })) << "not iconic";
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 0")) << program_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return main_->title() == "new test title"; })) << main_->title();
+    EXPECT_EQ("new icon title", main_->iconTitle());
+    EXPECT_EQ(3, main_->wmState()) << "re-titled, and still iconic";
+    EXPECT_EQ((std::vector<std::string>{"windowstatus (win 1): 0"}),
+              linesStarting(linesSince(m), "windowstatus"))
+        << "hidden at once, no fully-covered first";
+
+    ASSERT_TRUE(main_->activate()) << "restore";
+    ASSERT_TRUE(waitUntil([&] {
+        auto status = linesStarting(linesSince(m), "windowstatus");
+        return status.back() == "windowstatus (win 1): 1";
+    })) << program_->stdoutSince(m);
+    FrameExtents f = frame();
+    Rect client{150, 250, 200, 200};
+    EXPECT_EQ(client, main_->geometry());
+    size_t after = mark();
+    ASSERT_TRUE(waitLine(after, mainReport(client, f)));
+    EXPECT_TRUE(linesStarting(linesSince(m), "position").empty()) << program_->stdoutSince(m);
+}
+
+TEST_F(Geomprobe, FullScreenOnAndOff) {
+    for (bool wm : {true, false}) {
+        SCOPED_TRACE(wm ? "with a window manager" : "without");
+        std::optional<XServer> bare;
+        if (!wm)
+            bare.emplace(XServer::Options{.windowManager = false});
+        const XServer& server = wm ? x : *bare;
+        start(server);
+        ASSERT_FALSE(HasFatalFailure());
+        FrameExtents f = frame();
+        Rect screen = server.screen();
+        size_t m = mark();
+        server.typeKey("f");
+        ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", screen.width, screen.height)))
+            << program_->stdoutSince(m);
+        ASSERT_TRUE(waitUntil([&] {
+            auto all = titledWindows(server.display());
+            for (const XWindow& w : all)
+                if (w.title() == "test" && w.viewable() && w.geometry() == screen)
+                    return true;
+            return false;
+        })) << "nothing of the screen's size shows";
+        if (wm) {
+            auto states = main_->netWmState();
+            EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN"), states.end());
+        }
+        EXPECT_EQ("main window toggle fullscreen", linesSince(m).at(0));
+        ASSERT_TRUE(waitLine(mark(), mainReport(screen, FrameExtents{})))
+            << "no frame around a full-screen window: " << program_->stdoutSince(m);
+
+        m = mark();
+        server.typeKey("f");
+        ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << program_->stdoutSince(m);
+        ASSERT_TRUE(waitUntil([&] {
+            for (const XWindow& w : titledWindows(server.display()))
+                if (w.title() == "test" && w.viewable() && w.geometry() == Rect{150, 250, 200, 200})
+                    return true;
+            return false;
+        })) << "not back in place";
+        ASSERT_TRUE(waitLine(mark(), mainReport({150, 250, 200, 200}, f))) << program_->stdoutSince(m);
+        program_.reset();
+    }
+}
+
+// What a user does through the window manager: _NET_WM_STATE change asked
+// for the client (1 add, 0 remove), as a pager or a title-bar menu would.
+void askFullScreen(const XServer& server, const XWindow& w, bool on) {
+    Display* d = server.display();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w.id();
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;
+    e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    e.xclient.data.l[3] = 2;  // a user's request
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    server.sync();
+}
+
+TEST_F(Geomprobe, TheToggleFollowsAFullScreenLeftThroughTheWindowManager) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    Rect screen = x.screen();
+    size_t m = mark();
+    x.typeKey("f");
+    ASSERT_TRUE(waitUntil([&] { return main_->geometry() == screen; }));
+    askFullScreen(x, *main_, false);
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << program_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return main_->geometry() == Rect{150, 250, 200, 200}; })) << main_->geometry();
+    // Left by the user, so the next toggle goes full screen again.
+    m = mark();
+    ASSERT_TRUE(main_->activate());
+    main_->movePointer(kClear.x, kClear.y);
+    x.typeKey("f");
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", screen.width, screen.height)))
+        << program_->stdoutSince(m);
+    EXPECT_TRUE(waitUntil([&] { return main_->geometry() == screen; })) << main_->geometry();
+}
+
+TEST_F(Geomprobe, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(openChild());
+    main_->movePointer(100, 100);  // over the child: the keys act on it
+    for (const char* key : {"f", "i"}) {
+        SCOPED_TRACE(key);
+        size_t errors = program_->stderrLines().size();
+        size_t m = mark();
+        x.typeKey(key);
+        ASSERT_TRUE(program_->waitForStderr([&](const std::string&) {
+            return program_->stderrLines().size() == errors + 1;
+        })) << program_->stderrText();
+        EXPECT_NE(std::string::npos, program_->stderrLines().back().find("subwindow")) << program_->stderrText();
+        ASSERT_TRUE(waitLine(mark(), childReport({70, 70, 60, 60}))) << program_->stdoutSince(m);
+        EXPECT_EQ((Rect{150, 250, 200, 200}), main_->geometry());
+        EXPECT_EQ(1, main_->wmState());
+        EXPECT_TRUE(linesStarting(linesSince(m), "reshape").empty()) << program_->stdoutSince(m);
+        EXPECT_TRUE(linesStarting(linesSince(m), "windowstatus").empty()) << program_->stdoutSince(m);
+    }
+    EXPECT_EQ(2u, program_->stderrLines().size()) << program_->stderrText();
+}
+
+TEST_F(Geomprobe, EscapeOrAWindowManagerCloseEndsTheLoop) {
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "window manager close");
+        start();
+        ASSERT_FALSE(HasFatalFailure());
+        if (escape)
+            x.typeKey("Escape");
+        else
+            main_->closeFromWindowManager();
+        auto status = program_->waitForExit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(exitedWith(0), *status);
+        EXPECT_EQ("glutMainLoop returned", program_->stdoutLines().back());
+        EXPECT_EQ("", program_->stderrText());
+        program_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace qw::test

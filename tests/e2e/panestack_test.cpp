@@ -1,0 +1,202 @@
+// panestack: a top-level window with a left and a right subwindow, a nested
+// one inside the right; keys typed over a window add to its string, pointer
+// crossings are logged. Seen through the X tree, the pixels and stdout.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+// After the test headers: Xlib defines macros (None, Bool) they would trip on.
+#include <X11/Xlib.h>
+
+namespace qw::test {
+namespace {
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kLight{179, 179, 179};  // 0.7 grey
+constexpr Rgb kDark{102, 102, 102};   // 0.4 grey
+constexpr Rgb kText{26, 26, 102};     // dark blue
+
+bool isText(Rgb c) { return near(c, kText, 40); }
+
+class Panestack : public DesktopTest {
+protected:
+    void SetUp() override {
+        program_ = &run("panestack");
+        auto w = x.waitForWindow("Quillwin Sub Windows");
+        ASSERT_TRUE(w.has_value());
+        main_ = *w;
+        ASSERT_TRUE(waitUntil([&] { return main_->children().size() == 2; }));
+        auto kids = main_->children();
+        Rect m = main_->geometry();
+        for (const XWindow& k : kids)
+            (k.geometry().x - m.x < 100 ? left_ : right_) = k;
+        ASSERT_TRUE(left_ && right_);
+        ASSERT_TRUE(waitUntil([&] { return right_->children().size() == 1; }));
+        nested_ = right_->children().at(0);
+        ASSERT_TRUE(main_->activate());
+        // Every window drawn: its text shows.
+        ASSERT_TRUE(waitUntil([&] {
+            for (const Image& img : pictures())
+                if (img.countIf(isText) == 0)
+                    return false;
+            return true;
+        })) << "not every window shows its text";
+    }
+
+    // The part each window draws itself: main above the subwindows, the
+    // right subwindow above the nested one.
+    std::vector<Image> pictures() const {
+        return {main_->grab().crop(Rect{0, 0, 640, 240}), left_->grab(), right_->grab().crop(Rect{0, 0, 314, 128}),
+                nested_->grab()};
+    }
+
+    // Client area of `w` relative to `parent`'s.
+    static Rect relative(const XWindow& w, const XWindow& parent) {
+        Rect g = w.geometry(), p = parent.geometry();
+        return Rect{g.x - p.x, g.y - p.y, g.width, g.height};
+    }
+
+    // Types `text` with the pointer over `window` and waits until its
+    // picture (index in pictures()) has changed.
+    void typeInto(const XWindow& window, int picture, const std::string& text) {
+        window.movePointer(20, 20);
+        Image before = pictures()[picture];
+        x.typeText(text);
+        ASSERT_TRUE(waitUntil([&] { return differingPixels(pictures()[picture], before) > 0; }))
+            << "typing '" << text << "' did not change its window";
+    }
+
+    Program* program_ = nullptr;
+    std::optional<XWindow> main_, left_, right_, nested_;
+};
+
+TEST_F(Panestack, WindowsNestAsLaidOut) {
+    EXPECT_EQ((Rect{40, 40, 640, 480}), main_->geometry());
+    EXPECT_EQ((Rect{4, 240, 314, 236}), relative(*left_, *main_));
+    EXPECT_EQ((Rect{322, 240, 314, 236}), relative(*right_, *main_));
+    EXPECT_EQ((Rect{10, 128, 294, 98}), relative(*nested_, *right_));
+    EXPECT_TRUE(left_->children().empty());
+    EXPECT_TRUE(nested_->children().empty());
+
+    std::vector<Image> shots = pictures();
+    const Rgb background[] = {kWhite, kLight, kLight, kDark};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(near(background[i], shots[i].dominant(Rect{0, 0, shots[i].width(), shots[i].height()}), 2));
+        // Text only at column 3 and beyond: 3 cells of 9 pixels.
+        auto box = shots[i].boundingBox(isText);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_GE(box->x, 27);
+        EXPECT_LE(box->x, 30);
+    }
+    // The main window has four lines from row 2 on; a subwindow two from row 1.
+    auto mainBox = shots[0].boundingBox(isText), leftBox = shots[1].boundingBox(isText);
+    EXPECT_GT(mainBox->y, leftBox->y + 15 - 3) << "rows are 15 pixels (the 9x15 line height)";
+    EXPECT_GT(mainBox->height, 2 * leftBox->height);
+}
+
+TEST_F(Panestack, TypingChangesOnlyTheWindowUnderThePointer) {
+    struct Case {
+        const XWindow* window;
+        int picture;
+        const char* text;
+    };
+    const Case cases[] = {{&*left_, 1, "abc"}, {&*nested_, 3, "xy"}, {&*main_, 0, "m"}, {&*right_, 2, "r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<Image> before = pictures();
+        ASSERT_NO_FATAL_FAILURE(typeInto(*c.window, c.picture, c.text));
+        std::vector<Image> after = pictures();
+        for (int i = 0; i < 4; ++i)
+            if (i != c.picture) {
+                EXPECT_EQ(0, differingPixels(before[i], after[i])) << "window " << i << " changed as well";
+            }
+    }
+}
+
+TEST_F(Panestack, TheSeventeenthKeyStartsTheStringAfresh) {
+    // The left and right subwindows have the same size, so their "String:"
+    // rows (below the "Window:" row) can be compared pixel for pixel.
+    const Rect stringRow{0, 48, 314, 70};
+    ASSERT_NO_FATAL_FAILURE(typeInto(*right_, 2, "z"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(*left_, 1, "abcdefghijklmnop"));
+    Image sixteen = left_->grab().crop(stringRow);
+    EXPECT_GT(differingPixels(sixteen, right_->grab().crop(stringRow)), 0);
+    auto box = sixteen.boundingBox(isText);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_GE(box->x + box->width, 27 + 24 * 9 - 9) << "all sixteen shown: 'String: ' and 16 cells";
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(*left_, 1, "z"));
+    EXPECT_EQ(0, differingPixels(left_->grab().crop(stringRow), right_->grab().crop(stringRow)))
+        << "the seventeenth key alone should be left";
+}
+
+TEST_F(Panestack, EntryAndExitAreLoggedInOrder) {
+    main_->movePointer(100, 100);
+    ASSERT_TRUE(waitUntil([&] {
+        auto lines = program_->stdoutLines();
+        return !lines.empty() && lines.back() == "Win: 1, state: 1";
+    })) << program_->stdoutText();
+    size_t mark = program_->stdoutSize();
+    right_->movePointer(100, 50);
+    ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Win: 3, state: 1"));
+    nested_->movePointer(50, 50);
+    ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Win: 4, state: 1"));
+    main_->movePointer(100, 100);
+    ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Win: 1, state: 1"));
+    left_->movePointer(100, 100);
+    ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Win: 2, state: 1"));
+    x.movePointer(1000, 900);  // off the window altogether
+    ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Win: 2, state: 0"));
+    EXPECT_EQ("Win: 1, state: 0\nWin: 3, state: 1\nWin: 3, state: 0\nWin: 4, state: 1\nWin: 4, state: 0\n"
+              "Win: 1, state: 1\nWin: 1, state: 0\nWin: 2, state: 1\nWin: 2, state: 0\n",
+              program_->stdoutSince(mark));
+}
+
+TEST_F(Panestack, AnEnlargedWindowIsDrawnWholeAndKeepsItsLayout) {
+    std::vector<Image> before = pictures();
+    XResizeWindow(x.display(), main_->id(), 800, 600);
+    x.sync();
+    ASSERT_TRUE(waitUntil([&] { return main_->geometry().width == 800 && main_->geometry().height == 600; }))
+        << "the window manager did not resize";
+    // The new area is the clear colour, with nothing cut off or black.
+    auto newArea = [&] {
+        Image img = main_->grab();
+        return img.count(kWhite, 2, Rect{640, 0, 160, 600}) + img.count(kWhite, 2, Rect{0, 480, 640, 120});
+    };
+    ASSERT_TRUE(waitUntil([&] { return newArea() == 160 * 600 + 640 * 120; }))
+        << "the enlarged window is not drawn whole";
+    // The text stays anchored to the top edge; the subwindows stay put.
+    EXPECT_EQ(0, differingPixels(before[0], pictures()[0]));
+    EXPECT_EQ((Rect{4, 240, 314, 236}), relative(*left_, *main_));
+    EXPECT_EQ((Rect{322, 240, 314, 236}), relative(*right_, *main_));
+    EXPECT_EQ((Rect{10, 128, 294, 98}), relative(*nested_, *right_));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(0, differingPixels(before[i], pictures()[i])) << "subwindow " << i;
+}
+
+class PanestackEnd : public Panestack, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PanestackEnd, EndsTheLoopWithStatusZeroAndNothingPrinted) {
+    std::string how = GetParam();
+    main_->movePointer(100, 100);
+    ASSERT_TRUE(program_->waitForStdout("Win: 1, state: 1"));
+    if (how == "close")
+        main_->closeFromWindowManager();
+    else
+        x.typeKey(how);
+    auto status = program_->waitForExit();
+    ASSERT_TRUE(status.has_value()) << how << " did not end panestack";
+    EXPECT_EQ(exitedWith(0), *status);
+    for (const std::string& line : program_->stdoutLines())
+        EXPECT_EQ(0u, line.rfind("Win: ", 0)) << "only entry lines: " << line;
+    EXPECT_EQ("", program_->stderrText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PanestackEnd, testing::Values("q", "Q", "Escape", "close"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace qw::test
