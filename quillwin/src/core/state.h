@@ -13,6 +13,8 @@
 
 namespace qw {
 
+class IndexEmulation;
+
 struct WindowCallbacks {
     Callback<> display;
     Callback<> overlayDisplay;
@@ -70,6 +72,7 @@ struct Window {
     int menuOwnedButtons = 0;    // buttons whose press opened a menu; their release is not the window's
     void* userData = nullptr;
     bool destroying = false;
+    std::shared_ptr<IndexEmulation> indexEmulation;  // colour-index windows
 
     WindowCallbacks cb;
 };

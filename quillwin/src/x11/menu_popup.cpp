@@ -229,6 +229,7 @@ void X11MenuPopup::teardown() {
     if (dpy) {
         XUngrabPointer(dpy, CurrentTime);
         XUngrabKeyboard(dpy, CurrentTime);
+        backend_.regrabKeyboard();  // game mode keeps the keyboard
     }
     while (!levels_.empty()) {
         destroyLevel(levels_.back());

@@ -17,6 +17,7 @@
 
 #include "core/backend.h"
 #include "core/event.h"
+#include "core/video_mode.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -141,6 +142,21 @@ public:
     void (*procAddress(const char* name))() override;
     bool extensionSupported(const char* name) override;
 
+    // x11_randr.cpp
+    bool videoModes(ModeChoice& out, std::string& why) override;
+    bool switchVideoMode(unsigned long mode, std::string& error) override;
+    void restoreVideoMode() override;
+    bool videoModeSwitched() const override { return desktop_.holding(); }
+    void gameModeArea(int& x, int& y, int& width, int& height) override;
+    int screenDepth() const override;
+    void setKeyboardGrab(NativeWindow* window) override;
+    // Takes the keyboard again for the game window, if there is one and it
+    // is viewable (after a pop-up menu's own grab ended, or on its map).
+    void regrabKeyboard();
+    // From the I/O error handler: puts the desktop's setup back over a new
+    // connection to the same display, since the old one is dead.
+    void restoreOverFreshConnection();
+
     // --- hooks for the other X11 parts (menus) ---
     Display* display() const { return dpy_; }
     int screen() const { return screen_; }
@@ -245,6 +261,10 @@ private:
 
     GLXFBConfig popupConfig_ = nullptr;
     bool popupConfigChosen_ = false;
+
+    std::string displayName_;             // as connected, for a fresh connection
+    DesktopKeeper desktop_;               // setup before the first mode switch
+    NativeWindow* keyboardGrab_ = nullptr;
 };
 
 // The backend instance when it is the X11 one (it always is here), else null.

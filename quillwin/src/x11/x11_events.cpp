@@ -163,6 +163,7 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
             XSetInputFocus(dpy_, w.xwin, RevertToParent, CurrentTime);
             trap.finish();
         }
+        if (&w == keyboardGrab_) regrabKeyboard();
         out.push_back(make(EventType::Map, w));
         break;
 
