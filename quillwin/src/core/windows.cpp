@@ -121,7 +121,11 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     return id;
 }
 
+void (*g_teardownHook)(Window&) = nullptr;
+
 }  // namespace
+
+void setWindowTeardownHook(void (*hook)(Window& window)) { g_teardownHook = hook; }
 
 void destroyWindow(int id) {
     ToolkitState& s = state();
@@ -137,6 +141,8 @@ void destroyWindow(int id) {
         auto& c = parent->children;
         c.erase(std::remove(c.begin(), c.end(), id), c.end());
     }
+    if (g_teardownHook)
+        g_teardownHook(*w);
     if (contextWindow() == id) {
         backend().makeCurrent(nullptr);
         markContextCurrent(0);

@@ -14,6 +14,9 @@ int createGameModeWindow(int x, int y, int width, int height);
 // Destroys the window and its subwindows, children first.
 void destroyWindow(int id);
 void destroyAllWindows();
+// Called for each window about to be destroyed, while its native window and
+// context still exist, so per-context resources can be freed with it.
+void setWindowTeardownHook(void (*hook)(Window& window));
 
 // Reshapes then redisplays every window that asked for it.
 void processWindowWork();

@@ -1,0 +1,60 @@
+// Meshes of the built-in solids: what each call's parameters describe and
+// the triangles and edges built from them. Pure C++, no GL.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qw {
+
+enum class Shape {
+    Cube, Tetrahedron, Octahedron, Dodecahedron, Icosahedron, RhombicDodecahedron,
+    Sphere, Cone, Cylinder, Torus, Sponge, Teapot, Teacup, Teaspoon,
+};
+
+// One parameter set; the same key always builds the same mesh. Unused fields
+// stay zero so that keys compare by what matters.
+struct MeshKey {
+    Shape shape = Shape::Cube;
+    double size = 0;    // edge, radius, base, inner radius, scale or tea-set size
+    double size2 = 0;   // height or outer radius
+    int count1 = 0;     // slices, sides or sponge levels
+    int count2 = 0;     // stacks or rings
+    double offset[3] = {0, 0, 0};
+    bool normals = false;  // the normal lines of this mesh instead of the mesh
+    auto operator<=>(const MeshKey&) const = default;
+};
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float texCoord[2];
+};
+
+struct Mesh {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> triangles;  // three indices each
+    std::vector<uint32_t> lines;      // two indices each: the wire form
+    float radius = 0;                 // from the centre of the bounding box
+    size_t bytes() const {
+        return vertices.size() * sizeof(Vertex) + (triangles.size() + lines.size()) * sizeof(uint32_t);
+    }
+};
+
+// Meshes above this many vertices are refused.
+constexpr uint64_t kMaxMeshVertices = uint64_t(1) << 22;
+
+// False for input that draws nothing: counts below the minimum, negative or
+// non-finite sizes or offsets.
+bool meshKeyValid(const MeshKey& key);
+// The number of vertices the key's mesh will have, computed without
+// overflow (saturating); only meaningful for a valid key.
+uint64_t meshVertexCount(const MeshKey& key);
+// Builds the mesh of a valid key within the vertex limit. With key.normals,
+// the lines from each vertex of the mesh along its normal, a quarter of the
+// mesh's radius long, as the mesh's wire form.
+Mesh buildMesh(const MeshKey& key);
+
+}  // namespace qw
