@@ -265,6 +265,7 @@ private:
     std::string displayName_;             // as connected, for a fresh connection
     DesktopKeeper desktop_;               // setup before the first mode switch
     NativeWindow* keyboardGrab_ = nullptr;
+    bool keyboardGrabbed_ = false;        // our last grab for it succeeded
 };
 
 // The backend instance when it is the X11 one (it always is here), else null.

@@ -308,6 +308,7 @@ void X11Backend::setKeyboardGrab(NativeWindow* w) {
     if (!w && keyboardGrab_)
         XUngrabKeyboard(dpy_, CurrentTime);
     keyboardGrab_ = w;
+    keyboardGrabbed_ = false;
     regrabKeyboard();
     XFlush(dpy_);
 }
@@ -316,8 +317,10 @@ void X11Backend::regrabKeyboard() {
     if (!dpy_ || !keyboardGrab_ || !keyboardGrab_->mapped || !keyboardGrab_->xwin)
         return;
     // owner_events False: every key comes to the game window, even while
-    // the window manager focuses another of our windows.
-    XGrabKeyboard(dpy_, keyboardGrab_->xwin, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    // the window manager focuses another of our windows. A refusal (someone
+    // else holds the keyboard) is tried again with the next events.
+    keyboardGrabbed_ =
+        XGrabKeyboard(dpy_, keyboardGrab_->xwin, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
 }
 
 }  // namespace qw::x11
