@@ -49,6 +49,14 @@ std::string markedMode(const XServer& x) {
     return "?";
 }
 
+// With a menu open under a held button: moves onto item `index` of
+// `popup` and lets the button go.
+void chooseItem(const XServer& x, const XWindow& popup, int index, int button) {
+    Point item = popupItemCentre(popup, index);
+    x.movePointer(item.x, item.y);
+    x.buttonUp(button);
+}
+
 bool waitForMode(const XServer& x, const std::string& mode) {
     return waitUntil([&] { return currentMode(x) == mode && markedMode(x) == mode; }, kDefaultTimeout,
                      Millis{50});
@@ -250,9 +258,7 @@ TEST_F(Sampler, MenusOfEachWindowAndButton) {
     auto popup = pressMenu(x, *second, 3, 40, 150, kMenuALabels);
     ASSERT_TRUE(popup.has_value());
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "MenuStatus is 1 at (40,150)\n"));
-    Point item = popupItemCentre(*popup, 2);
-    x.movePointer(item.x, item.y);
-    x.buttonUp(3);
+    chooseItem(x, *popup, 2, 3);
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleMenu() callback executed, menuID is 3\n"));
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleMenu() callback executed, MenuStatus is 0 at ("));
     ASSERT_TRUE(waitNoPopups(x));
@@ -262,13 +268,11 @@ TEST_F(Sampler, MenusOfEachWindowAndButton) {
     mark = p.stdoutSize();
     popup = pressMenu(x, *second, 1, 220, 70, kMenuBLabels);
     ASSERT_TRUE(popup.has_value());
-    item = popupItemCentre(*popup, 3);
+    Point item = popupItemCentre(*popup, 3);
     x.movePointer(item.x, item.y);
     auto subA = waitForPopup(x, kMenuALabels);
     ASSERT_TRUE(subA.has_value()) << "menu_b's last item opens no menu_a";
-    item = popupItemCentre(*subA, 0);
-    x.movePointer(item.x, item.y);
-    x.buttonUp(1);
+    chooseItem(x, *subA, 0, 1);
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleMenu() callback executed, menuID is 1\n"));
     ASSERT_TRUE(waitNoPopups(x));
 
@@ -276,9 +280,7 @@ TEST_F(Sampler, MenusOfEachWindowAndButton) {
     mark = p.stdoutSize();
     popup = pressMenu(x, *second, 3, 270, 20, kMainLabels);
     ASSERT_TRUE(popup.has_value());
-    item = popupItemCentre(*popup, 3);
-    x.movePointer(item.x, item.y);
-    x.buttonUp(3);
+    chooseItem(x, *popup, 3, 3);
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleMenu() callback executed, menuID is 4\n"));
     ASSERT_TRUE(waitNoPopups(x));
     std::string since = p.stdoutSince(mark);

@@ -15,7 +15,7 @@ TEST(Colormap, SetClampsAndRefusesOutsideIndexes) {
         int index;
         float r, g, b;
         bool ok;
-        float er, eg, eb;
+        float er = 0, eg = 0, eb = 0;
     } cases[] = {
         {0, 0.25f, 0.5f, 1.0f, true, 0.25f, 0.5f, 1.0f},
         {255, 2.0f, -1.0f, nan, true, 1.0f, 0.0f, 0.0f},

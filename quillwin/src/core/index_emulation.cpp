@@ -197,30 +197,24 @@ IndexEmulation::~IndexEmulation() {
 }
 
 void IndexEmulation::uploadEntry(int index) {
-    if (index < 0 || index >= kColormapSize)
-        return;
-    Gl& g = gl();
-    GLint active = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    g.activeTexture(GL_TEXTURE0 + mapUnit_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    withDefaultUnpack(
-        [&] { glTexSubImage2D(GL_TEXTURE_2D, 0, index, 0, 1, 1, GL_RGB, GL_FLOAT, map_.entry(index).data()); });
-    g.activeTexture(GLenum(active));
-    if (colormapEntry(clearIndex_) == index)
-        applyClearColor();
+    if (index >= 0 && index < kColormapSize)
+        uploadRange(index, 1);
 }
 
-void IndexEmulation::uploadAll() {
+void IndexEmulation::uploadAll() { uploadRange(0, kColormapSize); }
+
+void IndexEmulation::uploadRange(int first, int count) {
     Gl& g = gl();
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     g.activeTexture(GL_TEXTURE0 + mapUnit_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     withDefaultUnpack(
-        [&] { glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kColormapSize, 1, GL_RGB, GL_FLOAT, map_.data()); });
+        [&] { glTexSubImage2D(GL_TEXTURE_2D, 0, first, 0, count, 1, GL_RGB, GL_FLOAT, map_.entry(first).data()); });
     g.activeTexture(GLenum(active));
-    applyClearColor();
+    const int clearEntry = colormapEntry(clearIndex_);
+    if (clearEntry >= first && clearEntry < first + count)
+        applyClearColor();
 }
 
 void IndexEmulation::setClearIndex(float index) {

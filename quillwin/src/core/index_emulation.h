@@ -36,6 +36,7 @@ public:
 private:
     IndexEmulation() = default;
     void applyClearColor();
+    void uploadRange(int first, int count);
 
     Colormap map_;
     float clearIndex_ = 0;

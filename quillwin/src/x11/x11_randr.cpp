@@ -162,6 +162,22 @@ bool restoreSetup(Display* dpy, int screen, const DisplaySetup& d, std::string& 
                       d.screenWidthMM, d.screenHeightMM, error);
 }
 
+// The screen's resources and the output the game window covers; false with
+// the reason when there is no such output or no XRandR 1.2.
+bool readTarget(Display* dpy, ::Window root, Resources& res, Target& t, std::string& why) {
+    int minor = 0;
+    if (!dpy || !haveRandr12(dpy, minor)) {
+        why = "the display has no XRandR 1.2";
+        return false;
+    }
+    res = screenResources(dpy, root, minor);
+    if (!res || !findTarget(dpy, root, res.get(), minor, t)) {
+        why = "no output with a CRTC";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool X11Backend::videoModes(ModeChoice& out, std::string& why) {
@@ -180,17 +196,10 @@ bool X11Backend::videoModes(ModeChoice& out, std::string& why) {
                 out.pixelDepths.push_back(f[i].bits_per_pixel);
         XFree(f);
     }
-    int minor = 0;
-    if (!haveRandr12(dpy_, minor)) {
-        why = "the display has no XRandR 1.2";
-        return false;
-    }
-    Resources res = screenResources(dpy_, root_, minor);
+    Resources res;
     Target t;
-    if (!res || !findTarget(dpy_, root_, res.get(), minor, t)) {
-        why = "no output with a CRTC";
+    if (!readTarget(dpy_, root_, res, t, why))
         return false;
-    }
     out.currentWidth = int(t.crtc->width);
     out.currentHeight = int(t.crtc->height);
     out.currentMode = t.crtc->mode;
@@ -210,17 +219,10 @@ bool X11Backend::videoModes(ModeChoice& out, std::string& why) {
 }
 
 bool X11Backend::switchVideoMode(unsigned long mode, std::string& error) {
-    int minor = 0;
-    if (!dpy_ || !haveRandr12(dpy_, minor)) {
-        error = "the display has no XRandR 1.2";
-        return false;
-    }
-    Resources res = screenResources(dpy_, root_, minor);
+    Resources res;
     Target t;
-    if (!res || !findTarget(dpy_, root_, res.get(), minor, t)) {
-        error = "no output with a CRTC";
+    if (!readTarget(dpy_, root_, res, t, error))
         return false;
-    }
     const XRRModeInfo* m = modeInfo(res.get(), RRMode(mode));
     if (!m) {
         error = "the mode is gone";
@@ -287,12 +289,10 @@ void X11Backend::gameModeArea(int& x, int& y, int& width, int& height) {
     x = y = 0;
     width = screenWidth();
     height = screenHeight();
-    int minor = 0;
-    if (!dpy_ || !haveRandr12(dpy_, minor))
-        return;
-    Resources res = screenResources(dpy_, root_, minor);
+    Resources res;
     Target t;
-    if (!res || !findTarget(dpy_, root_, res.get(), minor, t) || !t.crtc->mode)
+    std::string why;
+    if (!readTarget(dpy_, root_, res, t, why) || !t.crtc->mode)
         return;
     x = t.crtc->x;
     y = t.crtc->y;
