@@ -78,7 +78,7 @@ protected:
         return p;
     }
     // Leaves game mode with Escape once the game window shows, and waits
-    // until the first window draws.
+    // until the ordinary windows draw.
     void leaveGameMode(Program& p) {
         XWindow root(x.display(), DefaultRootWindow(x.display()));
         ASSERT_TRUE(waitUntil([&] {
@@ -88,10 +88,14 @@ protected:
         size_t mark = p.stdoutSize();
         x.typeKey("Escape");
         ASSERT_TRUE(p.waitForStdoutAfter(mark, "leaving gamemode...\n"));
-        auto first = x.waitForWindow(kFirst);
-        ASSERT_TRUE(first.has_value());
-        ASSERT_TRUE(waitUntil([&] { return first->grab().count(kSky, 2) > 1000; }))
-            << "the first window never drew after game mode";
+        auto second = x.waitForWindow(kSecond);  // on top of the first one
+        ASSERT_TRUE(second.has_value());
+        // Sky blue with the lit wire teapot (material 0.5, 1, 0) on it.
+        ASSERT_TRUE(waitUntil([&] {
+            Image img = second->grab();
+            return img.count(kSky, 2) > 1000 &&
+                   img.countIf([](Rgb c) { return c.g > 100 && c.b < 60 && c.r < c.g; }) > 50;
+        })) << "the ordinary windows never drew after game mode";
     }
 };
 
