@@ -72,6 +72,7 @@ protected:
 TEST_F(Palettelit, RedSphereAndBlueTorusInTheirRampsOnBlack) {
     Program& p = start();
     EXPECT_EQ(p.stdoutLines().front(), "Colormap size: 256");
+    EXPECT_EQ(p.stderrText(), "");  // no icon carried: nothing said about one
     const Image& img = shown_;
     const int w = img.width(), h = img.height();
     const Rect left{0, 0, w / 2, h}, right{w / 2, 0, w - w / 2, h};

@@ -226,6 +226,20 @@ TEST_F(Sampler, WindowsCarryTheIcon) {
     }
 }
 
+// Icon data too short for its size: one warning for the program, no icon.
+TEST_F(Sampler, ShortIconDataGivesOneWarningAndNoIcon) {
+    Program& p = run("shorticon");
+    auto one = x.waitForWindow("shorticon");
+    auto two = x.waitForWindow("shorticon two");
+    ASSERT_TRUE(one && two);
+    // The window manager may put its own default there; ours would be 2x2.
+    for (const XWindow& w : {*one, *two}) {
+        auto icon = w.cardinalProperty("_NET_WM_ICON");
+        EXPECT_FALSE(icon && icon->size() >= 2 && (*icon)[0] == 2 && (*icon)[1] == 2);
+    }
+    EXPECT_EQ(p.stderrText(), "shorticon: GLUT_ICON: it holds 3 pixels, 2x2 needs 4; no window icon\n");
+}
+
 TEST_F(Sampler, KeysSpecialKeysAndCrossingsAreReported) {
     Program& p = start();
     leaveGameMode(p);
