@@ -150,9 +150,15 @@ public:
     void gameModeArea(int& x, int& y, int& width, int& height) override;
     int screenDepth() const override;
     void setKeyboardGrab(NativeWindow* window) override;
-    // Takes the keyboard again for the game window, if there is one and it
-    // is viewable (after a pop-up menu's own grab ended, or on its map).
+    // Takes the keyboard again for the game window, if there is one, it is
+    // viewable and no pop-up menu holds the keyboard.
     void regrabKeyboard();
+    // A pop-up menu grabbed the keyboard (true) or let it go (false, and the
+    // game window takes it back).
+    void setMenuHoldsKeyboard(bool holds) {
+        menuHoldsKeyboard_ = holds;
+        if (!holds) regrabKeyboard();
+    }
     // From the I/O error handler: puts the desktop's setup back over a new
     // connection to the same display, since the old one is dead.
     void restoreOverFreshConnection();
@@ -266,6 +272,7 @@ private:
     DesktopKeeper desktop_;               // setup before the first mode switch
     NativeWindow* keyboardGrab_ = nullptr;
     bool keyboardGrabbed_ = false;        // our last grab for it succeeded
+    bool menuHoldsKeyboard_ = false;
 };
 
 // The backend instance when it is the X11 one (it always is here), else null.

@@ -314,7 +314,7 @@ void X11Backend::setKeyboardGrab(NativeWindow* w) {
 }
 
 void X11Backend::regrabKeyboard() {
-    if (!dpy_ || !keyboardGrab_ || !keyboardGrab_->mapped || !keyboardGrab_->xwin)
+    if (!dpy_ || !keyboardGrab_ || !keyboardGrab_->mapped || !keyboardGrab_->xwin || menuHoldsKeyboard_)
         return;
     // owner_events False: every key comes to the game window, even while
     // the window manager focuses another of our windows. A refusal (someone
