@@ -14,18 +14,10 @@ using qw::Mesh;
 using qw::MeshKey;
 using qw::Shape;
 
-MeshKey key(Shape shape, double size = 0, double size2 = 0, int count1 = 0, int count2 = 0) {
-    MeshKey k;
-    k.shape = shape;
-    k.size = size;
-    k.size2 = size2;
-    k.count1 = count1;
-    k.count2 = count2;
-    return k;
-}
+using qw::makeMeshKey;
 
 MeshKey spongeKey(int levels, double scale, double x = 0, double y = 0, double z = 0) {
-    MeshKey k = key(Shape::Sponge, scale, 0, levels);
+    MeshKey k = makeMeshKey(Shape::Sponge, scale, 0, levels);
     k.offset[0] = x;
     k.offset[1] = y;
     k.offset[2] = z;
@@ -72,19 +64,19 @@ const double kPi = 3.14159265358979323846;
 const double kPhi = (1 + std::sqrt(5.0)) / 2;
 
 const ClosedCase kClosed[] = {
-    {"cube", key(Shape::Cube, 1.5), 3.375, 1e-5},
-    {"tetrahedron", key(Shape::Tetrahedron), 8.0 / 3, 1e-5},
-    {"octahedron", key(Shape::Octahedron), 4.0 / 3, 1e-5},
-    {"dodecahedron", key(Shape::Dodecahedron), (15 + 7 * std::sqrt(5.0)) / 4 * std::pow(2 / kPhi, 3), 1e-5},
-    {"icosahedron", key(Shape::Icosahedron), 5 * (3 + std::sqrt(5.0)) / 12 * std::pow(1 / std::sin(2 * kPi / 5), 3),
+    {"cube", makeMeshKey(Shape::Cube, 1.5), 3.375, 1e-5},
+    {"tetrahedron", makeMeshKey(Shape::Tetrahedron), 8.0 / 3, 1e-5},
+    {"octahedron", makeMeshKey(Shape::Octahedron), 4.0 / 3, 1e-5},
+    {"dodecahedron", makeMeshKey(Shape::Dodecahedron), (15 + 7 * std::sqrt(5.0)) / 4 * std::pow(2 / kPhi, 3), 1e-5},
+    {"icosahedron", makeMeshKey(Shape::Icosahedron), 5 * (3 + std::sqrt(5.0)) / 12 * std::pow(1 / std::sin(2 * kPi / 5), 3),
      1e-5},
-    {"rhombic dodecahedron", key(Shape::RhombicDodecahedron), 2.0, 1e-5},
-    {"sphere", key(Shape::Sphere, 1.0, 0, 64, 32), 4 * kPi / 3, 0.015},
-    {"coarse sphere", key(Shape::Sphere, 2.0, 0, 3, 2), 0, 0},
-    {"cone", key(Shape::Cone, 1.1, 2.0, 64, 2), kPi * 1.21 * 2 / 3, 0.01},
-    {"one-stack cone", key(Shape::Cone, 1.0, 1.0, 3, 1), 0, 0},
-    {"cylinder", key(Shape::Cylinder, 0.5, 2.0, 64, 3), kPi * 0.25 * 2, 0.01},
-    {"torus", key(Shape::Torus, 0.3, 1.0, 32, 64), 2 * kPi * kPi * 0.09, 0.02},
+    {"rhombic dodecahedron", makeMeshKey(Shape::RhombicDodecahedron), 2.0, 1e-5},
+    {"sphere", makeMeshKey(Shape::Sphere, 1.0, 0, 64, 32), 4 * kPi / 3, 0.015},
+    {"coarse sphere", makeMeshKey(Shape::Sphere, 2.0, 0, 3, 2), 0, 0},
+    {"cone", makeMeshKey(Shape::Cone, 1.1, 2.0, 64, 2), kPi * 1.21 * 2 / 3, 0.01},
+    {"one-stack cone", makeMeshKey(Shape::Cone, 1.0, 1.0, 3, 1), 0, 0},
+    {"cylinder", makeMeshKey(Shape::Cylinder, 0.5, 2.0, 64, 3), kPi * 0.25 * 2, 0.01},
+    {"torus", makeMeshKey(Shape::Torus, 0.3, 1.0, 32, 64), 2 * kPi * kPi * 0.09, 0.02},
     {"sponge level 0", spongeKey(0, 1.0), 8.0 / (3 * std::pow(3.0, 1.5)), 1e-5},
     {"sponge level 3, moved", spongeKey(3, 2.0, 1, -2, 3), 8 * 8.0 / (3 * std::pow(3.0, 1.5)) / 8, 1e-5},
 };
@@ -108,8 +100,9 @@ TEST(SolidMeshes, ClosedSolidsAreWoundConsistentlyWithOutwardUnitNormals) {
         }
         double v = signedVolume(m);
         EXPECT_GT(v, 0);
-        if (c.volume > 0)
+        if (c.volume > 0) {
             EXPECT_NEAR(v, c.volume, c.volume * c.tolerance);
+        }
         // Unit normals on the side the winding faces.
         for (size_t t = 0; t < m.triangles.size(); t += 3) {
             P face = crs(sub(pos(m, m.triangles[t + 1]), pos(m, m.triangles[t])),
@@ -132,9 +125,9 @@ TEST(SolidMeshes, ClosedSolidsAreWoundConsistentlyWithOutwardUnitNormals) {
 TEST(SolidMeshes, SizesAreBakedIntoTheVertices) {
     // Twice the size, twice every coordinate, same normals.
     const std::pair<MeshKey, MeshKey> pairs[] = {
-        {key(Shape::Cube, 1), key(Shape::Cube, 2)},
-        {key(Shape::Sphere, 1, 0, 8, 4), key(Shape::Sphere, 2, 0, 8, 4)},
-        {key(Shape::Teapot, 1), key(Shape::Teapot, 2)},
+        {makeMeshKey(Shape::Cube, 1), makeMeshKey(Shape::Cube, 2)},
+        {makeMeshKey(Shape::Sphere, 1, 0, 8, 4), makeMeshKey(Shape::Sphere, 2, 0, 8, 4)},
+        {makeMeshKey(Shape::Teapot, 1), makeMeshKey(Shape::Teapot, 2)},
         {spongeKey(1, 1), spongeKey(1, 2)},
     };
     for (const auto& [small, big] : pairs) {
@@ -151,9 +144,9 @@ TEST(SolidMeshes, SizesAreBakedIntoTheVertices) {
 TEST(SolidMeshes, TeaSetIsClockwiseWithUnitNormalsEverywhere) {
     for (Shape s : {Shape::Teapot, Shape::Teacup, Shape::Teaspoon}) {
         SCOPED_TRACE(int(s));
-        Mesh m = qw::buildMesh(key(s, 1.0));
+        Mesh m = qw::buildMesh(makeMeshKey(s, 1.0));
         ASSERT_FALSE(m.triangles.empty());
-        EXPECT_GE(qw::meshVertexCount(key(s, 1.0)), m.vertices.size());
+        EXPECT_GE(qw::meshVertexCount(makeMeshKey(s, 1.0)), m.vertices.size());
         for (const qw::Vertex& v : m.vertices) {
             P n{v.normal[0], v.normal[1], v.normal[2]};
             ASSERT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
@@ -177,7 +170,7 @@ TEST(SolidMeshes, TeaSetIsClockwiseWithUnitNormalsEverywhere) {
 }
 
 TEST(SolidMeshes, TeapotStandsLidUpSpoutToPlusX) {
-    Mesh m = qw::buildMesh(key(Shape::Teapot, 2.0));  // the data at scale 1
+    Mesh m = qw::buildMesh(makeMeshKey(Shape::Teapot, 2.0));  // the data at scale 1
     float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
     uint32_t top = 0;
     for (uint32_t i = 0; i < m.vertices.size(); ++i) {
@@ -204,7 +197,7 @@ TEST(SolidMeshes, TeapotStandsLidUpSpoutToPlusX) {
 }
 
 TEST(SolidMeshes, TeacupIsCentredInYWithItsCentresClosed) {
-    Mesh m = qw::buildMesh(key(Shape::Teacup, 1.0));
+    Mesh m = qw::buildMesh(makeMeshKey(Shape::Teacup, 1.0));
     float lo = 1e9f, hi = -1e9f;
     for (const qw::Vertex& v : m.vertices) {
         lo = std::min(lo, v.position[1]);
@@ -225,42 +218,50 @@ TEST(SolidMeshes, TeacupIsCentredInYWithItsCentresClosed) {
 TEST(SolidMeshes, InputThatDescribesNoSolidIsRefused) {
     const double nan = std::nan(""), inf = INFINITY;
     const MeshKey bad[] = {
-        key(Shape::Cube, -1), key(Shape::Cube, nan), key(Shape::Teapot, inf), key(Shape::Teacup, -0.5),
-        key(Shape::Sphere, 1, 0, 1, 4), key(Shape::Sphere, 1, 0, 4, 0), key(Shape::Sphere, -1, 0, 4, 4),
-        key(Shape::Cone, 1, 1, 1, 1), key(Shape::Cone, 1, 1, 3, 0), key(Shape::Cone, 1, -2, 3, 1),
-        key(Shape::Cylinder, nan, 1, 3, 1), key(Shape::Cylinder, 1, 1, -1, -1),
-        key(Shape::Torus, 0.2, 1, 1, 8), key(Shape::Torus, 0.2, 1, 8, 1), key(Shape::Torus, 0.2, inf, 8, 8),
+        makeMeshKey(Shape::Cube, -1), makeMeshKey(Shape::Cube, nan), makeMeshKey(Shape::Teapot, inf), makeMeshKey(Shape::Teacup, -0.5),
+        makeMeshKey(Shape::Sphere, 1, 0, 1, 4), makeMeshKey(Shape::Sphere, 1, 0, 4, 0), makeMeshKey(Shape::Sphere, -1, 0, 4, 4),
+        makeMeshKey(Shape::Cone, 1, 1, 1, 1), makeMeshKey(Shape::Cone, 1, 1, 3, 0), makeMeshKey(Shape::Cone, 1, -2, 3, 1),
+        makeMeshKey(Shape::Cylinder, nan, 1, 3, 1), makeMeshKey(Shape::Cylinder, 1, 1, -1, -1),
+        makeMeshKey(Shape::Torus, 0.2, 1, 1, 8), makeMeshKey(Shape::Torus, 0.2, 1, 8, 1), makeMeshKey(Shape::Torus, 0.2, inf, 8, 8),
         spongeKey(-1, 1), spongeKey(2, -1), spongeKey(2, 1, nan), spongeKey(2, 1, 0, inf),
     };
     for (const MeshKey& k : bad)
         EXPECT_FALSE(qw::meshKeyValid(k)) << int(k.shape) << " " << k.size << " " << k.count1 << " " << k.count2;
     // The smallest counts that are accepted.
-    for (const MeshKey& k : {key(Shape::Sphere, 1, 0, 2, 1), key(Shape::Cone, 0, 0, 2, 1),
-                             key(Shape::Torus, 0, 0, 2, 2), spongeKey(0, 0), key(Shape::Cube, 0)})
+    for (const MeshKey& k : {makeMeshKey(Shape::Sphere, 1, 0, 2, 1), makeMeshKey(Shape::Cone, 0, 0, 2, 1),
+                             makeMeshKey(Shape::Torus, 0, 0, 2, 2), spongeKey(0, 0), makeMeshKey(Shape::Cube, 0)})
         EXPECT_TRUE(qw::meshKeyValid(k));
 }
 
 TEST(SolidMeshes, VertexCountsAgainstTheLimitDoNotOverflow) {
     const uint64_t limit = qw::kMaxMeshVertices;
-    // 2048 x 2048 grid points is exactly the limit.
-    EXPECT_EQ(qw::meshVertexCount(key(Shape::Sphere, 1, 0, 2047, 2047)), limit);
-    EXPECT_GT(qw::meshVertexCount(key(Shape::Sphere, 1, 0, 2048, 2047)), limit);
-    EXPECT_GT(qw::meshVertexCount(key(Shape::Torus, 1, 1, INT32_MAX, INT32_MAX)), limit);
-    EXPECT_GT(qw::meshVertexCount(key(Shape::Cylinder, 1, 1, INT32_MAX, 1)), limit);
+    // (slices + 1) x (stacks + 1) grid points, those of inner stacks twice.
+    EXPECT_LE(qw::meshVertexCount(makeMeshKey(Shape::Sphere, 1, 0, 1000, 2000)), limit);
+    EXPECT_GT(qw::meshVertexCount(makeMeshKey(Shape::Sphere, 1, 0, 1024, 2048)), limit);
+    EXPECT_LE(qw::meshVertexCount(makeMeshKey(Shape::Cone, 1, 1, 2046, 2046)), limit);
+    EXPECT_GT(qw::meshVertexCount(makeMeshKey(Shape::Cone, 1, 1, 2048, 2048)), limit);
+    EXPECT_GT(qw::meshVertexCount(makeMeshKey(Shape::Torus, 1, 1, INT32_MAX, INT32_MAX)), limit);
+    EXPECT_GT(qw::meshVertexCount(makeMeshKey(Shape::Cylinder, 1, 1, INT32_MAX, 1)), limit);
     EXPECT_LE(qw::meshVertexCount(spongeKey(9, 1)), limit);
     for (int levels : {10, 11, 31, 32, 64, INT32_MAX})
         EXPECT_GT(qw::meshVertexCount(spongeKey(levels, 1)), limit) << levels;
-    MeshKey normals = key(Shape::Sphere, 1, 0, 2047, 2047);
+    MeshKey normals = makeMeshKey(Shape::Sphere, 1, 0, 1000, 2000);
+    uint64_t solid = qw::meshVertexCount(normals);
     normals.normals = true;
-    EXPECT_EQ(qw::meshVertexCount(normals), 2 * limit);
+    EXPECT_EQ(qw::meshVertexCount(normals), 2 * solid);
 }
 
 TEST(SolidMeshes, NormalLinesRunAQuarterOfTheRadiusAlongEachNormal) {
-    MeshKey k = key(Shape::Cylinder, 1.0, 4.0, 8, 2);
+    MeshKey k = makeMeshKey(Shape::Cylinder, 1.0, 4.0, 8, 2);
     Mesh solid = qw::buildMesh(k);
     k.normals = true;
     Mesh lines = qw::buildMesh(k);
     ASSERT_EQ(lines.vertices.size(), 2 * solid.vertices.size());
+    // A sphere's strips repeat vertices; each distinct one gets one line:
+    // 8 around each of the 3 inner stack circles, and the two poles.
+    MeshKey s = makeMeshKey(Shape::Sphere, 1.0, 0, 8, 4);
+    s.normals = true;
+    EXPECT_EQ(qw::buildMesh(s).vertices.size(), 2 * size_t(3 * 8 + 2));
     ASSERT_EQ(lines.lines.size(), lines.vertices.size());
     EXPECT_NEAR(solid.radius, std::sqrt(1.0 + 4.0), 1e-5);  // from the box's centre (0, 0, 2)
     for (size_t i = 0; i < solid.vertices.size(); ++i) {

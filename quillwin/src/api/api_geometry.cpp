@@ -31,16 +31,11 @@ void drawCall(const char* name, const MeshKey& key, SolidForm form, Describe des
 
 
 void fixedSolid(const char* name, Shape shape, SolidForm form) {
-    MeshKey key;
-    key.shape = shape;
-    drawCall(name, key, form, [] { return std::string(); });
+    drawCall(name, makeMeshKey(shape), form, [] { return std::string(); });
 }
 
 void sizedSolid(const char* name, Shape shape, double size, SolidForm form) {
-    MeshKey key;
-    key.shape = shape;
-    key.size = size;
-    drawCall(name, key, form, [&] {
+    drawCall(name, makeMeshKey(shape, size), form, [&] {
         char buf[40];
         std::snprintf(buf, sizeof buf, "%g", size);
         return std::string(buf);
@@ -49,13 +44,7 @@ void sizedSolid(const char* name, Shape shape, double size, SolidForm form) {
 
 // Two sizes and two counts: sphere (radius only), cone, cylinder, torus.
 void roundSolid(const char* name, Shape shape, double a, double b, int m, int n, SolidForm form) {
-    MeshKey key;
-    key.shape = shape;
-    key.size = a;
-    key.size2 = b;
-    key.count1 = m;
-    key.count2 = n;
-    drawCall(name, key, form, [&] {
+    drawCall(name, makeMeshKey(shape, a, b, m, n), form, [&] {
         char buf[120];
         std::snprintf(buf, sizeof buf, "%g, %g, %d, %d", a, b, m, n);
         return std::string(buf);
@@ -63,12 +52,7 @@ void roundSolid(const char* name, Shape shape, double a, double b, int m, int n,
 }
 
 void sphere(const char* name, double radius, int slices, int stacks, SolidForm form) {
-    MeshKey key;
-    key.shape = Shape::Sphere;
-    key.size = radius;
-    key.count1 = slices;
-    key.count2 = stacks;
-    drawCall(name, key, form, [&] {
+    drawCall(name, makeMeshKey(Shape::Sphere, radius, 0, slices, stacks), form, [&] {
         char buf[100];
         std::snprintf(buf, sizeof buf, "%g, %d, %d", radius, slices, stacks);
         return std::string(buf);
@@ -80,10 +64,7 @@ void sponge(const char* name, int levels, const double* offset, double scale, So
         requireWindow(name);
         return;
     }
-    MeshKey key;
-    key.shape = Shape::Sponge;
-    key.size = scale;
-    key.count1 = levels;
+    MeshKey key = makeMeshKey(Shape::Sponge, scale, 0, levels);
     for (int i = 0; i < 3; ++i)
         key.offset[i] = offset[i];
     drawCall(name, key, form, [&] {

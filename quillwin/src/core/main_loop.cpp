@@ -72,6 +72,17 @@ void serviceSources(int timeoutMs) {
 
 bool idleRegistered() { return bool(state().idle); }
 
+bool g_passHadWindows = false;
+
+// Once the loop is to return, the rest of the pass calls no timer, idle or
+// display callback: they would run with no window left, or after the
+// program asked to stop.
+bool loopReturning() {
+    const ToolkitState& s = state();
+    return !s.initialised || s.leaveLoop ||
+           (g_passHadWindows && s.actionOnWindowClose == GLUT_ACTION_CONTINUE_EXECUTION && s.windows.empty());
+}
+
 // Milliseconds the loop may sleep: -1 forever, 0 not at all.
 int sleepBudget() {
     ToolkitState& s = state();
@@ -115,6 +126,10 @@ void loopIteration() {
     ToolkitState& s = state();
     if (!s.initialised)
         return;
+    // A leave asked for in an earlier glutMainLoopEvent pass has been served.
+    if (!s.loopRunning)
+        s.leaveLoop = false;
+    g_passHadWindows = !s.windows.empty();
     std::vector<Event> events;
     backend().pendingEvents(events);
     dispatchEvents(events);
@@ -129,15 +144,17 @@ void loopIteration() {
         if (!s.initialised)
             return;
     }
-    fireDueTimers();
+    if (!loopReturning())
+        fireDueTimers(loopReturning);
     if (!s.initialised)
         return;
-    if (s.idle) {
+    if (s.idle && !loopReturning()) {
         s.idle();
         if (!s.initialised)
             return;
     }
-    processWindowWork();
+    if (!loopReturning())
+        processWindowWork(loopReturning);
     if (s.initialised)
         backend().flush();
 }

@@ -31,7 +31,7 @@ int64_t msUntilNextTimer() {
     return std::max<int64_t>(0, timers.front().due - elapsedMs());
 }
 
-void fireDueTimers() {
+void fireDueTimers(bool (*stop)()) {
     ToolkitState& s = state();
     if (s.timers.empty())
         return;
@@ -44,6 +44,8 @@ void fireDueTimers() {
         t.fn(t.value);
         if (!s.initialised)
             return;  // glutExit from inside the callback
+        if (stop && stop())
+            return;
     }
 }
 

@@ -179,13 +179,15 @@ bool anyWindowWork() {
     return false;
 }
 
-void processWindowWork() {
+void processWindowWork(bool (*stop)()) {
     ToolkitState& s = state();
     std::vector<int> ids;
     for (auto& [id, w] : s.windows)
         if (w->needReshape || (w->needRedisplay && w->visible))
             ids.push_back(id);
     for (int id : ids) {
+        if (stop && stop())
+            return;
         Window* w = findWindow(id);  // an earlier callback may have destroyed it
         if (!w || w->destroying)
             continue;
@@ -197,7 +199,7 @@ void processWindowWork() {
             else
                 glViewport(0, 0, w->width, w->height);
             w = findWindow(id);
-            if (!w || !s.initialised)
+            if (!w || !s.initialised || (stop && stop()))
                 return;
         }
         if (w->needRedisplay && w->visible) {

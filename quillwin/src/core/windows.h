@@ -18,8 +18,9 @@ void destroyAllWindows();
 // context still exist, so per-context resources can be freed with it.
 void setWindowTeardownHook(void (*hook)(Window& window));
 
-// Reshapes then redisplays every window that asked for it.
-void processWindowWork();
+// Reshapes then redisplays every window that asked for it, stopping before
+// the next window once stop() (when given) turns true.
+void processWindowWork(bool (*stop)() = nullptr);
 bool anyWindowWork();
 
 // Number of top-level and sub windows alive.

@@ -45,6 +45,8 @@ ContextGl loadContextGl() {
     gl.hasBuffers = gl.genBuffers && gl.deleteBuffers && gl.bindBuffer && gl.bufferData && gl.bufferSubData;
     gl.hasVertexArrays = gl.hasBuffers && gl.genVertexArrays && gl.deleteVertexArrays && gl.bindVertexArray;
     gl.hasGenericAttribs = gl.vertexAttribPointer && gl.enableVertexAttribArray && gl.disableVertexAttribArray;
+    if (gl.hasGenericAttribs)
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &gl.maxVertexAttribs);
     return gl;
 }
 

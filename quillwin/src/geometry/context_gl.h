@@ -12,6 +12,7 @@ struct ContextGl {
     bool hasBuffers = false;
     bool hasVertexArrays = false;  // vertex array objects
     bool hasGenericAttribs = false;
+    GLint maxVertexAttribs = 0;
     PFNGLGENBUFFERSPROC genBuffers = nullptr;
     PFNGLDELETEBUFFERSPROC deleteBuffers = nullptr;
     PFNGLBINDBUFFERPROC bindBuffer = nullptr;

@@ -47,14 +47,14 @@ uint64_t meshVertexCount(const MeshKey& key) {
     case Shape::Dodecahedron: count = 12 * 5; break;
     case Shape::Icosahedron: count = 20 * 3; break;
     case Shape::RhombicDodecahedron: count = 12 * 4; break;
-    case Shape::Sphere: count = gridCount(k.count1, k.count2); break;
+    case Shape::Sphere: count = GridStrip::vertexCount(k.count2, k.count1); break;
     case Shape::Cone:  // side grid, then the base disc's rim and centre
         count = gridCount(k.count1, k.count2) + uint64_t(k.count1) + 2;
         break;
     case Shape::Cylinder:
         count = gridCount(k.count1, k.count2) + 2 * (uint64_t(k.count1) + 2);
         break;
-    case Shape::Torus: count = gridCount(k.count1, k.count2); break;
+    case Shape::Torus: count = GridStrip::vertexCount(k.count2, k.count1); break;
     case Shape::Sponge:
         // 4^levels tetrahedra of 12 vertices; past 20 levels, saturate.
         count = k.count1 > 20 ? UINT64_MAX : uint64_t(12) << (2 * k.count1);
@@ -86,6 +86,20 @@ void MeshBuilder::flatPolygon(const Vec3* corners, int count, Vec3 n) {
     }
 }
 
+void GridStrip::listTriangles(MeshBuilder& b, Mesh& mesh) {
+    auto same = [&](uint32_t p, uint32_t q) {
+        const float* a = mesh.vertices[p].position;
+        const float* c = mesh.vertices[q].position;
+        return a[0] == c[0] && a[1] == c[1] && a[2] == c[2];
+    };
+    for (uint32_t k = 0; k + 2 < mesh.stripVertices; ++k) {
+        // Every other triangle of a strip runs the other way round.
+        uint32_t p = k % 2 ? k + 1 : k, q = k % 2 ? k : k + 1, r = k + 2;
+        if (!same(p, q) && !same(q, r) && !same(p, r))
+            b.triangle(p, q, r);
+    }
+}
+
 void computeRadius(Mesh& mesh) {
     if (mesh.vertices.empty())
         return;
@@ -104,14 +118,18 @@ void computeRadius(Mesh& mesh) {
     mesh.radius = float(r);
 }
 
-namespace {
-
 Mesh normalLines(const Mesh& solid) {
     Mesh m;
     m.vertices.reserve(solid.vertices.size() * 2);
     m.lines.reserve(solid.vertices.size() * 2);
     const float len = solid.radius * 0.25f;
+    // A strip repeats its vertices; one line for each is enough.
+    std::set<std::array<float, 6>> seen;
     for (const Vertex& v : solid.vertices) {
+        if (solid.stripVertices &&
+            !seen.insert({v.position[0], v.position[1], v.position[2], v.normal[0], v.normal[1], v.normal[2]})
+                 .second)
+            continue;
         Vertex tip = v;
         for (int i = 0; i < 3; ++i)
             tip.position[i] += v.normal[i] * len;
@@ -123,8 +141,6 @@ Mesh normalLines(const Mesh& solid) {
     m.radius = solid.radius;
     return m;
 }
-
-}  // namespace
 
 Mesh buildMesh(const MeshKey& key) {
     Mesh mesh;

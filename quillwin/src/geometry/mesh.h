@@ -27,6 +27,16 @@ struct MeshKey {
     auto operator<=>(const MeshKey&) const = default;
 };
 
+inline MeshKey makeMeshKey(Shape shape, double size = 0, double size2 = 0, int count1 = 0, int count2 = 0) {
+    MeshKey k;
+    k.shape = shape;
+    k.size = size;
+    k.size2 = size2;
+    k.count1 = count1;
+    k.count2 = count2;
+    return k;
+}
+
 struct Vertex {
     float position[3];
     float normal[3];
@@ -37,6 +47,10 @@ struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> triangles;  // three indices each
     std::vector<uint32_t> lines;      // two indices each: the wire form
+    // When not 0, the first stripVertices vertices form one triangle strip
+    // that draws the same triangles as `triangles`: a draw of consecutive
+    // vertices costs a software renderer less than an indexed one.
+    uint32_t stripVertices = 0;
     float radius = 0;                 // from the centre of the bounding box
     size_t bytes() const {
         return vertices.size() * sizeof(Vertex) + (triangles.size() + lines.size()) * sizeof(uint32_t);
@@ -56,5 +70,7 @@ uint64_t meshVertexCount(const MeshKey& key);
 // the lines from each vertex of the mesh along its normal, a quarter of the
 // mesh's radius long, as the mesh's wire form.
 Mesh buildMesh(const MeshKey& key);
+// The normal lines of a built mesh, as buildMesh makes them.
+Mesh normalLines(const Mesh& solid);
 
 }  // namespace qw

@@ -50,6 +50,49 @@ private:
     std::set<std::array<float, 6>> edges_;
 };
 
+// A grid of rows x cols quads as one triangle strip, the first thing in its
+// mesh: row r runs corner(r, 0), corner(r + 1, 0), corner(r, 1), ..., and
+// rows are joined by repeating a vertex at each end. The first triangle,
+// corner (0,0), (1,0), (0,1), must be counter-clockwise seen from outside.
+// The strip's triangles of non-zero area go into mesh.triangles too.
+struct GridCorner {
+    Vec3 position, normal;
+    double s, t;
+};
+class GridStrip {
+public:
+    template <class Corner>
+    GridStrip(MeshBuilder& b, Mesh& mesh, int rows, int cols, Corner corner) : rows_(rows), cols_(cols) {
+        for (int r = 0; r < rows; ++r) {
+            if (r > 0) {
+                emit(b, corner(r, cols));
+                emit(b, corner(r, 0));
+            }
+            for (int k = 0; k <= cols; ++k) {
+                emit(b, corner(r, k));
+                emit(b, corner(r + 1, k));
+            }
+        }
+        mesh.stripVertices = b.vertexCount();
+        listTriangles(b, mesh);
+    }
+    // The index of one vertex at corner (i, j), for the wire form.
+    uint32_t at(int i, int j) const {
+        int r = i < rows_ ? i : rows_ - 1;
+        return uint32_t(r) * rowLength() + 2 * uint32_t(j) + (i < rows_ ? 0 : 1);
+    }
+    static uint64_t vertexCount(int rows, int cols) {
+        return uint64_t(rows) * (2 * (uint64_t(cols) + 1) + 2) - 2;
+    }
+
+private:
+    uint32_t rowLength() const { return 2 * (uint32_t(cols_) + 1) + 2; }
+    // Row r > 0 starts with its two joining vertices.
+    static void emit(MeshBuilder& b, const GridCorner& c) { b.vertex(c.position, c.normal, c.s, c.t); }
+    void listTriangles(MeshBuilder& b, Mesh& mesh);
+    int rows_, cols_;
+};
+
 // Sets the mesh's radius from its vertices.
 void computeRadius(Mesh& mesh);
 

@@ -18,7 +18,14 @@ MeshCache& cache() {
 std::shared_ptr<const Mesh> meshFor(const MeshKey& key) {
     if (auto* hit = cache().find(key))
         return *hit;
-    auto mesh = std::make_shared<const Mesh>(buildMesh(key));
+    std::shared_ptr<const Mesh> mesh;
+    if (key.normals) {
+        MeshKey solid = key;
+        solid.normals = false;
+        mesh = std::make_shared<const Mesh>(normalLines(*meshFor(solid)));
+    } else {
+        mesh = std::make_shared<const Mesh>(buildMesh(key));
+    }
     if (cache().fits(mesh->bytes()))
         cache().insert(key, mesh, mesh->bytes(), [](std::shared_ptr<const Mesh>&) {});
     return mesh;

@@ -77,9 +77,9 @@ void side(MeshBuilder& b, const AngleTable& around, int slices, int stacks, doub
 
 }  // namespace
 
-// Slices around z, stacks from the pole at +z to the one at -z. The poles are
-// repeated per slice (each with the same normal) so the texture wraps; the
-// triangle that would collapse at a pole is left out.
+// Slices around z, stacks from the pole at +z to the one at -z, one strip
+// per stack. The poles are repeated per slice (each with the same normal)
+// so the texture wraps; the triangles that collapse there draw nothing.
 void buildSphere(const MeshKey& key, Mesh& mesh) {
     MeshBuilder b(mesh);
     const double r = key.size;
@@ -87,26 +87,16 @@ void buildSphere(const MeshKey& key, Mesh& mesh) {
     AngleTable around(slices, 2 * M_PI), down(stacks, M_PI);
     down.s[stacks] = 0;  // the pole exactly on the axis
     down.c[stacks] = -1;
-    const uint32_t first = b.vertexCount();
-    auto at = [&](int i, int j) { return first + uint32_t(i) * uint32_t(slices + 1) + uint32_t(j); };
-    for (int i = 0; i <= stacks; ++i)
-        for (int j = 0; j <= slices; ++j) {
-            Vec3 n{down.s[i] * around.c[j], down.s[i] * around.s[j], down.c[i]};
-            b.vertex(n * r, n, double(j) / slices, 1.0 - double(i) / stacks);
-        }
-    for (int i = 0; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            if (i + 1 < stacks)
-                b.triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-            if (i > 0)
-                b.triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-        }
+    GridStrip grid(b, mesh, stacks, slices, [&](int i, int j) {
+        Vec3 n{down.s[i] * around.c[j], down.s[i] * around.s[j], down.c[i]};
+        return GridCorner{n * r, n, double(j) / slices, 1.0 - double(i) / stacks};
+    });
     for (int i = 1; i < stacks; ++i)
         for (int j = 0; j < slices; ++j)
-            b.line(at(i, j), at(i, j + 1));
+            b.line(grid.at(i, j), grid.at(i, j + 1));
     for (int j = 0; j < slices; ++j)
         for (int i = 0; i < stacks; ++i)
-            b.line(at(i, j), at(i + 1, j));
+            b.line(grid.at(i, j), grid.at(i + 1, j));
 }
 
 void buildCone(const MeshKey& key, Mesh& mesh) {
@@ -124,26 +114,22 @@ void buildCylinder(const MeshKey& key, Mesh& mesh) {
     disc(b, around, key.count1, key.size, key.size2, true);
 }
 
-// Sides around the tube (angle psi), rings around z (angle phi).
+// Sides around the tube (angle psi), rings around z (angle phi), one
+// strip per ring.
 void buildTorus(const MeshKey& key, Mesh& mesh) {
     MeshBuilder b(mesh);
     const double tube = key.size, middle = key.size2;
     const int sides = key.count1, rings = key.count2;
     AngleTable psi(sides, 2 * M_PI), phi(rings, 2 * M_PI);
-    const uint32_t first = b.vertexCount();
-    auto at = [&](int i, int j) { return first + uint32_t(i) * uint32_t(rings + 1) + uint32_t(j); };
-    for (int i = 0; i <= sides; ++i)
-        for (int j = 0; j <= rings; ++j) {
-            Vec3 n{psi.c[i] * phi.c[j], psi.c[i] * phi.s[j], psi.s[i]};
-            double d = middle + tube * psi.c[i];
-            b.vertex({d * phi.c[j], d * phi.s[j], tube * psi.s[i]}, n, double(j) / rings, double(i) / sides);
-        }
-    for (int i = 0; i < sides; ++i)
-        for (int j = 0; j < rings; ++j) {
-            b.triangle(at(i, j), at(i, j + 1), at(i + 1, j + 1));
-            b.triangle(at(i, j), at(i + 1, j + 1), at(i + 1, j));
-            b.line(at(i, j), at(i, j + 1));
-            b.line(at(i, j), at(i + 1, j));
+    GridStrip grid(b, mesh, rings, sides, [&](int j, int i) {
+        Vec3 n{psi.c[i] * phi.c[j], psi.c[i] * phi.s[j], psi.s[i]};
+        double d = middle + tube * psi.c[i];
+        return GridCorner{{d * phi.c[j], d * phi.s[j], tube * psi.s[i]}, n, double(j) / rings, double(i) / sides};
+    });
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < sides; ++i) {
+            b.line(grid.at(j, i), grid.at(j, i + 1));
+            b.line(grid.at(j, i), grid.at(j + 1, i));
         }
 }
 

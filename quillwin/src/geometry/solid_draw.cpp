@@ -33,13 +33,13 @@ struct ArraySetup {
 struct GpuMesh {
     GLuint vertexBuffer = 0, indexBuffer = 0;
     ArraySetup arrays;
-    GLsizei triangleIndices = 0, lineIndices = 0;
+    GLsizei triangleIndices = 0, lineIndices = 0;  // triangles only where there is no strip
+    GLsizei stripVertices = 0;
 };
 
 struct WindowSolids {
     ContextGl gl;
     LruCache<MeshKey, GpuMesh> meshes{kMeshCacheBytes, kMeshCacheEntries};
-    ArraySetup clientArrays;  // for drawing from client memory (display lists)
 };
 
 // Per window, by id. Never destroyed: nothing here may run GL from a static
@@ -49,7 +49,10 @@ std::map<int, std::unique_ptr<WindowSolids>>& windowSolids() {
     return *m;
 }
 
-const char* offsetOf(const char* base, size_t offset) { return base + offset; }
+// base + offset where base may be null (offsets into a bound buffer).
+const char* offsetOf(const char* base, size_t offset) {
+    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(base) + offset);
+}
 
 void disableArrays(const ContextGl& gl, const Feed& f) {
     if (f.coord < 0) {
@@ -119,7 +122,8 @@ GpuMesh upload(const ContextGl& gl, const Mesh& mesh) {
     gl.genBuffers(2, buffers);
     m.vertexBuffer = buffers[0];
     m.indexBuffer = buffers[1];
-    m.triangleIndices = GLsizei(mesh.triangles.size());
+    m.stripVertices = GLsizei(mesh.stripVertices);
+    m.triangleIndices = mesh.stripVertices ? 0 : GLsizei(mesh.triangles.size());
     m.lineIndices = GLsizei(mesh.lines.size());
     GLint arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
     gl.bindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
@@ -128,7 +132,7 @@ GpuMesh upload(const ContextGl& gl, const Mesh& mesh) {
     gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
     // The index buffer's binding belongs to the vertex array object.
     gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
-    const size_t triangleBytes = mesh.triangles.size() * sizeof(uint32_t);
+    const size_t triangleBytes = size_t(m.triangleIndices) * sizeof(uint32_t);
     const size_t lineBytes = mesh.lines.size() * sizeof(uint32_t);
     gl.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangleBytes + lineBytes), nullptr, GL_STATIC_DRAW);
     gl.bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(triangleBytes), mesh.triangles.data());
@@ -136,16 +140,32 @@ GpuMesh upload(const ContextGl& gl, const Mesh& mesh) {
     return m;
 }
 
+// The solid form as a strip of consecutive vertices or as indexed
+// triangles; the wire form as indexed lines after those triangles.
 struct DrawRange {
     GLenum mode;
     GLsizei count;
     size_t firstIndex;
+    bool indexed;
 };
 
-DrawRange rangeOf(SolidForm form, GLsizei triangleIndices, GLsizei lineIndices) {
-    if (form == SolidForm::Solid)
-        return {GL_TRIANGLES, triangleIndices, 0};
-    return {GL_LINES, lineIndices, size_t(triangleIndices)};
+DrawRange rangeOf(SolidForm form, GLsizei stripVertices, GLsizei triangleIndices, GLsizei lineIndices) {
+    if (form == SolidForm::Wire)
+        return {GL_LINES, lineIndices, size_t(triangleIndices), true};
+    if (stripVertices)
+        return {GL_TRIANGLE_STRIP, stripVertices, 0, false};
+    return {GL_TRIANGLES, triangleIndices, 0, true};
+}
+
+void draw(const DrawRange& r, const uint32_t* indices) {
+    if (r.count <= 0)
+        return;
+    // Indices are client memory, or (null) offsets into the bound buffer.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(indices) + r.firstIndex * sizeof(uint32_t);
+    if (r.indexed)
+        glDrawElements(r.mode, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+    else
+        glDrawArrays(r.mode, 0, r.count);
 }
 
 // Draws through the mesh's own vertex array object, made on first use and
@@ -170,10 +190,7 @@ void drawFromBuffers(WindowSolids& ws, const MeshKey& key, const Mesh& mesh, Sol
         configure(gl, m->arrays, feed, nullptr);
         gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
     }
-    const DrawRange r = rangeOf(form, m->triangleIndices, m->lineIndices);
-    if (r.count > 0)
-        glDrawElements(r.mode, r.count, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)));
+    draw(rangeOf(form, m->stripVertices, m->triangleIndices, m->lineIndices), nullptr);  // offsets into the buffer
     gl.bindVertexArray(GLuint(vertexArray));
     if (m == &temporary)
         releaseGpuMesh(gl, temporary);
@@ -181,45 +198,41 @@ void drawFromBuffers(WindowSolids& ws, const MeshKey& key, const Mesh& mesh, Sol
 
 // Draws from client memory: what a display list being compiled needs (the
 // list keeps its own copy, whatever becomes of our buffers), and all that a
-// context without vertex array objects offers.
+// context without vertex array objects offers. Client arrays need vertex
+// array object 0; the caller's arrays there are set aside meanwhile.
 void drawFromMemory(WindowSolids& ws, const Mesh& mesh, SolidForm form, const Feed& feed) {
     const ContextGl& gl = ws.gl;
-    const char* base = reinterpret_cast<const char*>(mesh.vertices.data());
     GLint arrayBuffer = 0, elementBuffer = 0, vertexArray = 0;
-    if (gl.hasBuffers)
-        arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
     if (gl.hasVertexArrays) {
         vertexArray = boundInteger(GL_VERTEX_ARRAY_BINDING);
-        if (!ws.clientArrays.vao)
-            gl.genVertexArrays(1, &ws.clientArrays.vao);
-        gl.bindVertexArray(ws.clientArrays.vao);
-    } else {
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY,
-                             GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY})
-            glDisableClientState(array);
-        ws.clientArrays.configured = false;
-        if (gl.hasBuffers) {
-            elementBuffer = boundInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING);
-            gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        }
+        gl.bindVertexArray(0);
     }
-    if (gl.hasBuffers)
+    if (gl.hasBuffers) {
+        arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
+        elementBuffer = boundInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY, GL_INDEX_ARRAY,
+                         GL_EDGE_FLAG_ARRAY})
+        glDisableClientState(array);
+    for (GLint a = 0; a < gl.maxVertexAttribs; ++a)
+        gl.disableVertexAttribArray(GLuint(a));
+    if (gl.hasBuffers) {
         gl.bindBuffer(GL_ARRAY_BUFFER, 0);
-    configure(gl, ws.clientArrays, feed, base);
-    const DrawRange r = rangeOf(form, GLsizei(mesh.triangles.size()), GLsizei(mesh.lines.size()));
-    const uint32_t* indices = form == SolidForm::Solid ? mesh.triangles.data() : mesh.lines.data();
-    if (r.count > 0)
-        glDrawElements(r.mode, r.count, GL_UNSIGNED_INT, indices);
-    if (gl.hasBuffers)
-        gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    if (gl.hasVertexArrays) {
-        gl.bindVertexArray(GLuint(vertexArray));
-    } else {
-        if (gl.hasBuffers)
-            gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
-        glPopClientAttrib();
+        gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    pointArrays(gl, feed, reinterpret_cast<const char*>(mesh.vertices.data()));
+    if (form == SolidForm::Wire)
+        draw(rangeOf(form, 0, 0, GLsizei(mesh.lines.size())), mesh.lines.data());
+    else
+        draw(rangeOf(form, GLsizei(mesh.stripVertices), GLsizei(mesh.triangles.size()), 0), mesh.triangles.data());
+    glPopClientAttrib();
+    if (gl.hasBuffers) {
+        gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
+        gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    }
+    if (gl.hasVertexArrays)
+        gl.bindVertexArray(GLuint(vertexArray));
 }
 
 // Frees a closing window's GL objects with its context current, then puts
@@ -235,8 +248,6 @@ void dropWindowSolids(Window& w) {
         return;  // the context goes with the window anyway
     const ContextGl& gl = ws->gl;
     ws->meshes.clear([&gl](GpuMesh& m) { releaseGpuMesh(gl, m); });
-    if (ws->clientArrays.vao)
-        gl.deleteVertexArrays(1, &ws->clientArrays.vao);
     if (previous == w.id)
         return;
     Window* before = findWindow(previous);
@@ -284,24 +295,27 @@ void drawSolid(Window& window, const MeshKey& key, SolidForm form, bool withNorm
         return;
     }
     const bool compiling = !ws.gl.noFixedFunction && boundInteger(GL_LIST_INDEX) != 0;
-    // Drawing with the normal array enabled leaves the current normal and
-    // texture coordinate undefined; a display list must not record them.
+    // Drawing with the normal and texture arrays enabled leaves the current
+    // normal and texture coordinate undefined; put them back (not into a
+    // display list, though). glTexCoord sets unit 0's, so only that one.
     GLfloat normal[3], texCoord[4];
     const bool keepCurrent = feed.coord < 0 && !compiling;
-    if (keepCurrent) {
+    const bool keepTexCoord = keepCurrent && boundInteger(GL_ACTIVE_TEXTURE) == GL_TEXTURE0 &&
+                              boundInteger(GL_CLIENT_ACTIVE_TEXTURE) == GL_TEXTURE0;
+    if (keepCurrent)
         glGetFloatv(GL_CURRENT_NORMAL, normal);
+    if (keepTexCoord)
         glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord);
-    }
     drawMesh(ws, key, form, feed, compiling);
     if (withNormals) {
         MeshKey lines = key;
         lines.normals = true;
         drawMesh(ws, lines, SolidForm::Wire, feed, compiling);
     }
-    if (keepCurrent) {
+    if (keepCurrent)
         glNormal3fv(normal);
+    if (keepTexCoord)
         glTexCoord4fv(texCoord);
-    }
 }
 
 }  // namespace qw

@@ -1,6 +1,6 @@
 // The tea set: each bicubic patch evaluated on a grid, normals from the
-// partial derivatives. Wound clockwise seen from outside, as the data's
-// long-standing users expect; the normals point outward.
+// partial derivatives, pointing outward. Wound clockwise seen from outside:
+// programs switch glFrontFace to GL_CW around these three.
 #include <algorithm>
 #include <cmath>
 #include <vector>
