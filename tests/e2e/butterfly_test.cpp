@@ -321,10 +321,15 @@ TEST_F(Butterfly, ViewKeysTurnAndScaleAndAResizeUndoesThem) {
 
 TEST_F(Butterfly, RunsFromTheStartAndEscapeEndsIt) {
     start(true);
-    Image first = grab();
+    // The first frames may show the axes alone: wait for the green trail,
+    // then for it to move on.
+    auto green = [](Rgb c) { return c.g > 200 && c.r < 60 && c.b < 60; };
+    Image first;
+    EXPECT_TRUE(waitUntil([&] {
+        first = grab();
+        return first.boundingBox(green).has_value();
+    })) << "no green trail";
     EXPECT_TRUE(waitUntil([&] { return differingPixels(first, grab()) > 0; })) << "the trails never moved";
-    auto box = grab().boundingBox([](Rgb c) { return c.g > 200 && c.r < 60 && c.b < 60; });
-    EXPECT_TRUE(box.has_value()) << "no green trail";
     x.typeKey("Escape");
     auto status = p().waitForExit();
     ASSERT_TRUE(status.has_value()) << "Escape did not end butterfly";

@@ -500,6 +500,39 @@ QW_API int glutGameModeGet(GLenum query);
 /* Misc */
 QW_API void glutReportErrors(void);
 
+/* Colour-index windows are emulated on RGBA ones. The GL calls that carry
+ * colour indexes come to the toolkit through these macros, and go straight
+ * to GL in every other window. */
+QW_API void qwMaterialfv(GLenum face, GLenum pname, const GLfloat *params);
+QW_API void qwMaterialiv(GLenum face, GLenum pname, const GLint *params);
+QW_API void qwIndexd(GLdouble c);
+QW_API void qwIndexf(GLfloat c);
+QW_API void qwIndexi(GLint c);
+QW_API void qwIndexs(GLshort c);
+QW_API void qwIndexub(GLubyte c);
+QW_API void qwIndexdv(const GLdouble *c);
+QW_API void qwIndexfv(const GLfloat *c);
+QW_API void qwIndexiv(const GLint *c);
+QW_API void qwIndexsv(const GLshort *c);
+QW_API void qwIndexubv(const GLubyte *c);
+QW_API void qwClearIndex(GLfloat c);
+
+#ifndef QW_TOOLKIT_SOURCE
+#define glMaterialfv qwMaterialfv
+#define glMaterialiv qwMaterialiv
+#define glIndexd qwIndexd
+#define glIndexf qwIndexf
+#define glIndexi qwIndexi
+#define glIndexs qwIndexs
+#define glIndexub qwIndexub
+#define glIndexdv qwIndexdv
+#define glIndexfv qwIndexfv
+#define glIndexiv qwIndexiv
+#define glIndexsv qwIndexsv
+#define glIndexubv qwIndexubv
+#define glClearIndex qwClearIndex
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,7 @@
 #include <quillwin/quillwin.h>
 
 #include "api/api_checks.h"
+#include "core/index_emulation.h"
 #include "core/joystick_poll.h"
 #include "core/main_loop.h"
 #include "core/menu.h"
@@ -53,6 +54,13 @@ int windowQuery(GLenum query) {
         break;
     }
     FramebufferInfo fb = backend().framebufferInfo(w->native);
+    if (w->indexEmulation) {
+        // An 8-bit colour-index window, as the program sees it.
+        fb.red = fb.green = fb.blue = fb.alpha = 0;
+        fb.bufferSize = 8;
+        fb.rgba = false;
+        fb.colormapSize = kColormapSize;
+    }
     switch (query) {
     case GLUT_WINDOW_BUFFER_SIZE: return fb.bufferSize;
     case GLUT_WINDOW_STENCIL_SIZE: return fb.stencil;
@@ -123,7 +131,7 @@ QW_API int glutGet(GLenum query) {
     case GLUT_SCREEN_HEIGHT: return backend().screenHeight();
     case GLUT_SCREEN_WIDTH_MM: return backend().screenWidthMM();
     case GLUT_SCREEN_HEIGHT_MM: return backend().screenHeightMM();
-    case GLUT_DISPLAY_MODE_POSSIBLE: return backend().formatPossible(init.format) ? 1 : 0;
+    case GLUT_DISPLAY_MODE_POSSIBLE: return backend().formatPossible(emulatedFormat(init.format)) ? 1 : 0;
     case GLUT_MENU_NUM_ITEMS: return currentMenuItemCount();
     default: break;
     }
@@ -251,25 +259,6 @@ QW_API void glutForceJoystickFunc(void) {
     // With no joystick present there is no reading to give.
     if (Window* w = requireWindow("glutForceJoystickFunc"))
         forceJoystickReading(*w);
-}
-
-QW_API void glutSetColor(int index, GLfloat red, GLfloat green, GLfloat blue) {
-    Window* w = requireWindow("glutSetColor");
-    if (w && backend().framebufferInfo(w->native).rgba)
-        warning("glutSetColor: window %d is not a colour-index window", w->id);
-}
-
-QW_API GLfloat glutGetColor(int index, int component) {
-    Window* w = requireWindow("glutGetColor");
-    if (w && backend().framebufferInfo(w->native).rgba)
-        warning("glutGetColor: window %d is not a colour-index window", w->id);
-    return -1.0f;
-}
-
-QW_API void glutCopyColormap(int window) {
-    Window* w = requireWindow("glutCopyColormap");
-    if (w && backend().framebufferInfo(w->native).rgba)
-        warning("glutCopyColormap: window %d is not a colour-index window", w->id);
 }
 
 QW_API void glutReportErrors(void) {

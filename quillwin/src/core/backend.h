@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "event.h"
+#include "video_mode.h"
 
 namespace qw {
 
@@ -124,6 +125,20 @@ public:
     // True when events are already buffered client-side (poll() would not see them).
     virtual bool hasBufferedEvents() = 0;
     virtual void setGlobalKeyRepeat(int glutRepeatMode) = 0;
+
+    // Game mode. videoModes lists the modes of the output the game window
+    // covers (false with a reason when the server cannot switch modes);
+    // switchVideoMode sets one, saving the desktop's setup at the first
+    // switch; restoreVideoMode puts that back (nothing when none is saved).
+    virtual bool videoModes(ModeChoice& out, std::string& why) = 0;
+    virtual bool switchVideoMode(unsigned long mode, std::string& error) = 0;
+    virtual void restoreVideoMode() = 0;
+    virtual bool videoModeSwitched() const = 0;
+    // The screen area the game window covers (the output's CRTC).
+    virtual void gameModeArea(int& x, int& y, int& width, int& height) = 0;
+    virtual int screenDepth() const = 0;
+    // The window that holds the keyboard while game mode lasts; null releases.
+    virtual void setKeyboardGrab(NativeWindow* window) = 0;
 
     // GL.
     virtual void (*procAddress(const char* name))() = 0;

@@ -13,6 +13,8 @@
 
 namespace qw {
 
+class IndexEmulation;
+
 struct WindowCallbacks {
     Callback<> display;
     Callback<> overlayDisplay;
@@ -76,6 +78,7 @@ struct Window {
     void* userData = nullptr;
     bool destroying = false;
     uint64_t serial = 0;         // never reused, unlike ids: tells a new window from a gone one
+    std::shared_ptr<IndexEmulation> indexEmulation;  // colour-index windows
 
     WindowCallbacks cb;
 };

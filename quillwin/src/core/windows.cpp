@@ -6,7 +6,9 @@
 #include <quillwin/quillwin.h>
 
 #include "dispatch.h"
+#include "index_emulation.h"
 #include "menu.h"
+#include "mode_restore.h"
 #include "report.h"
 #include "window_status.h"
 
@@ -44,8 +46,8 @@ int createWindow(const std::string& title, int parent, int x, int y, int width, 
     return createWindowWith(title, parent, x, y, width, height, false);
 }
 
-int createGameModeWindow(int width, int height) {
-    return createWindowWith("", 0, 0, 0, width, height, true);
+int createGameModeWindow(int x, int y, int width, int height) {
+    return createWindowWith("", 0, x, y, width, height, true);
 }
 
 namespace {
@@ -70,7 +72,7 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     request.id = w->id;
     request.parent = parentWindow ? parentWindow->native : nullptr;
     request.title = title;
-    request.format = s.init.format;
+    request.format = emulatedFormat(s.init.format);
     request.context = s.init.context;
     if (parentWindow) {
         request.x = x;
@@ -85,7 +87,8 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     request.width = std::max(1, width);
     request.height = std::max(1, height);
     if (gameMode) {
-        request.x = request.y = 0;
+        request.x = x;
+        request.y = y;
         request.positioned = true;
         request.fullScreenOverride = true;
         request.iconic = false;
@@ -98,6 +101,15 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
         return 0;
     }
     w->native = native;
+    if (s.init.format.mode & GLUT_INDEX) {
+        // The new context is current: set the emulation up in it.
+        w->indexEmulation = IndexEmulation::create(error);
+        if (!w->indexEmulation) {
+            backend().destroyWindow(native);
+            fatal("cannot create window '%s': %s", title.c_str(), error.c_str());
+            return 0;
+        }
+    }
     w->width = request.width;
     w->height = request.height;
     w->x = request.x;
@@ -151,8 +163,10 @@ void destroyWindow(int id) {
         s.focusWindow = 0;
     if (s.pointerWindow == id)
         s.pointerWindow = 0;
-    if (s.gameModeWindow == id)
+    if (s.gameModeWindow == id) {
         s.gameModeWindow = 0;
+        restoreDesktopMode();  // however the game window goes, game mode ends
+    }
     s.windows.erase(id);
 }
 

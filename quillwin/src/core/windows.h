@@ -9,8 +9,8 @@ namespace qw {
 
 // Creates a top-level window (parent 0) or a subwindow; 0 on failure (reported).
 int createWindow(const std::string& title, int parent, int x, int y, int width, int height);
-// The game-mode window: undecorated, at (0, 0), covering the screen.
-int createGameModeWindow(int width, int height);
+// The game-mode window: undecorated, override-redirect, at x, y (root).
+int createGameModeWindow(int x, int y, int width, int height);
 // Destroys the window and its subwindows, children first.
 void destroyWindow(int id);
 void destroyAllWindows();

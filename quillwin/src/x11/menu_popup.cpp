@@ -178,6 +178,7 @@ bool X11MenuPopup::open(NativeWindow* window, int windowId, int menuId, int x, i
     // Without the keyboard Escape cannot close the menu, but the pointer
     // still can; a failed keyboard grab is no reason to refuse the menu.
     XGrabKeyboard(dpy, grabWindow, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    backend_.setMenuHoldsKeyboard(true);
 
     // The press may have been released before the grab took over (a fast
     // click): then the menu stays open for a second click.
@@ -230,6 +231,7 @@ void X11MenuPopup::teardown() {
     if (dpy) {
         XUngrabPointer(dpy, CurrentTime);
         XUngrabKeyboard(dpy, CurrentTime);
+        backend_.setMenuHoldsKeyboard(false);  // game mode takes it back
     }
     while (!levels_.empty()) {
         destroyLevel(levels_.back());

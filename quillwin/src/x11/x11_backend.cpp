@@ -50,7 +50,10 @@ int onXError(Display* dpy, XErrorEvent* e) {
 [[noreturn]] int onIOError(Display*) {
     // Never hang or return into Xlib: report, keep what was already written
     // to standard output, and leave without running exit handlers (they
-    // would talk to the dead connection again).
+    // would talk to the dead connection again). A switched video mode is
+    // put back over a connection of its own first.
+    if (X11Backend* b = instance())
+        b->restoreOverFreshConnection();
     std::fflush(stdout);
     std::fprintf(stderr, "%s: lost connection to the X server\n", program_invocation_short_name);
     std::fflush(stderr);
@@ -112,6 +115,7 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     if (synchronous) XSynchronize(dpy_, True);
     screen_ = DefaultScreen(dpy_);
     root_ = RootWindow(dpy_, screen_);
+    displayName_ = DisplayString(dpy_);
 
     int glxError = 0, glxEvent = 0, glxMajor = 0, glxMinor = 0;
     if (!glXQueryExtension(dpy_, &glxError, &glxEvent) || !glXQueryVersion(dpy_, &glxMajor, &glxMinor) ||
@@ -143,6 +147,8 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
 
 void X11Backend::close() {
     if (!dpy_) return;
+    restoreVideoMode();
+    keyboardGrab_ = nullptr;
     // Destroying a window releases its descendants' X and GL resources too;
     // their records go as well since nothing will ask for them after close.
     while (!records_.empty()) destroyWindow(records_.front());

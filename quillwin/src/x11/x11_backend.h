@@ -18,6 +18,7 @@
 
 #include "core/backend.h"
 #include "core/event.h"
+#include "core/video_mode.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -148,6 +149,27 @@ public:
     void (*procAddress(const char* name))() override;
     bool extensionSupported(const char* name) override;
 
+    // x11_randr.cpp
+    bool videoModes(ModeChoice& out, std::string& why) override;
+    bool switchVideoMode(unsigned long mode, std::string& error) override;
+    void restoreVideoMode() override;
+    bool videoModeSwitched() const override { return desktop_.holding(); }
+    void gameModeArea(int& x, int& y, int& width, int& height) override;
+    int screenDepth() const override;
+    void setKeyboardGrab(NativeWindow* window) override;
+    // Takes the keyboard again for the game window, if there is one, it is
+    // viewable and no pop-up menu holds the keyboard.
+    void regrabKeyboard();
+    // A pop-up menu grabbed the keyboard (true) or let it go (false, and the
+    // game window takes it back).
+    void setMenuHoldsKeyboard(bool holds) {
+        menuHoldsKeyboard_ = holds;
+        if (!holds) regrabKeyboard();
+    }
+    // From the I/O error handler: puts the desktop's setup back over a new
+    // connection to the same display, since the old one is dead.
+    void restoreOverFreshConnection();
+
     // --- hooks for the other X11 parts (menus) ---
     Display* display() const { return dpy_; }
     int screen() const { return screen_; }
@@ -260,6 +282,11 @@ private:
     bool popupConfigChosen_ = false;
 
     std::unique_ptr<XInputTouch> touch_;  // null without XInput 2.2
+    std::string displayName_;             // as connected, for a fresh connection
+    DesktopKeeper desktop_;               // setup before the first mode switch
+    NativeWindow* keyboardGrab_ = nullptr;
+    bool keyboardGrabbed_ = false;        // our last grab for it succeeded
+    bool menuHoldsKeyboard_ = false;
 };
 
 // The backend instance when it is the X11 one (it always is here), else null.

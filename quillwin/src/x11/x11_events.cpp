@@ -45,6 +45,7 @@ void setKeyDown(unsigned char* bits, unsigned code, bool down) {
 
 void X11Backend::pendingEvents(std::vector<Event>& out) {
     if (!dpy_) return;
+    if (keyboardGrab_ && !keyboardGrabbed_) regrabKeyboard();  // the window manager may have held it
     // Only what is already here: XPending reads the socket without waiting,
     // and a readable socket that held no event (a reply, an error) gives 0.
     // Translation may take further queued events (motion runs), so count
@@ -183,6 +184,7 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
             XSetInputFocus(dpy_, w.xwin, RevertToParent, CurrentTime);
             trap.finish();
         }
+        if (&w == keyboardGrab_) regrabKeyboard();
         out.push_back(make(EventType::Map, w));
         break;
 

@@ -20,6 +20,7 @@
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 
+#include "core/program_icon.h"
 #include "core/report.h"
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
@@ -136,6 +137,17 @@ void X11Backend::setWmProperties(NativeWindow& w, const WindowRequest& r) {
     wm->initial_state = r.iconic ? IconicState : NormalState;
     XSetWMHints(dpy_, w.xwin, wm);
     XFree(wm);
+
+    if (const ProgramIcon* icon = programIcon(); icon && wmSupports(atom("_NET_WM_ICON"))) {
+        // Format 32 properties travel as one long per word.
+        std::vector<long> data;
+        data.reserve(2 + icon->pixels.size());
+        data.push_back(icon->width);
+        data.push_back(icon->height);
+        for (uint32_t p : icon->pixels) data.push_back(long(p));
+        XChangeProperty(dpy_, w.xwin, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    }
 
     if (r.format.mode & (GLUT_BORDERLESS | GLUT_CAPTIONLESS)) {
         // Motif hints: the de-facto way to ask for fewer decorations.
@@ -254,6 +266,7 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
 // Frees the GL and X resources of w and of every descendant; descendants
 // stay as dead records until the core destroys them too.
 void X11Backend::releaseWindow(NativeWindow& w, bool destroyX) {
+    if (keyboardGrab_ == &w) setKeyboardGrab(nullptr);
     for (NativeWindow* other : records_)
         if (other != &w && other->parent == &w && !other->dead) {
             releaseWindow(*other, false);  // the server destroys it with its parent

@@ -1,0 +1,241 @@
+#include "index_emulation.h"
+
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <string>
+
+#include <quillwin/quillwin.h>
+
+#include "dispatch.h"
+#include "state.h"
+
+namespace qw {
+
+namespace {
+
+// GL 1.3 and 2.0 entry points, fetched at run time.
+struct Gl {
+    PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
+    void(APIENTRY* multiTexCoord4f)(GLenum, GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    PFNGLCREATESHADERPROC createShader = nullptr;
+    PFNGLSHADERSOURCEPROC shaderSource = nullptr;
+    PFNGLCOMPILESHADERPROC compileShader = nullptr;
+    PFNGLGETSHADERIVPROC getShaderiv = nullptr;
+    PFNGLGETSHADERINFOLOGPROC getShaderInfoLog = nullptr;
+    PFNGLDELETESHADERPROC deleteShader = nullptr;
+    PFNGLCREATEPROGRAMPROC createProgram = nullptr;
+    PFNGLATTACHSHADERPROC attachShader = nullptr;
+    PFNGLLINKPROGRAMPROC linkProgram = nullptr;
+    PFNGLGETPROGRAMIVPROC getProgramiv = nullptr;
+    PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
+    PFNGLUSEPROGRAMPROC useProgram = nullptr;
+    PFNGLGETUNIFORMLOCATIONPROC getUniformLocation = nullptr;
+    PFNGLUNIFORM1IPROC uniform1i = nullptr;
+    bool loaded = false, complete = false;
+};
+
+Gl& gl() {
+    static Gl g;
+    if (g.loaded)
+        return g;
+    g.loaded = true;
+    auto get = [](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(backend().procAddress(name));
+        return fn != nullptr;
+    };
+    g.complete = get(g.activeTexture, "glActiveTexture") & get(g.multiTexCoord4f, "glMultiTexCoord4f") &
+                 get(g.createShader, "glCreateShader") & get(g.shaderSource, "glShaderSource") &
+                 get(g.compileShader, "glCompileShader") & get(g.getShaderiv, "glGetShaderiv") &
+                 get(g.getShaderInfoLog, "glGetShaderInfoLog") & get(g.deleteShader, "glDeleteShader") &
+                 get(g.createProgram, "glCreateProgram") & get(g.attachShader, "glAttachShader") &
+                 get(g.linkProgram, "glLinkProgram") & get(g.getProgramiv, "glGetProgramiv") &
+                 get(g.deleteProgram, "glDeleteProgram") & get(g.useProgram, "glUseProgram") &
+                 get(g.getUniformLocation, "glGetUniformLocation") & get(g.uniform1i, "glUniform1i");
+    return g;
+}
+
+// Lit fragments carry the material's diffuse alpha, 0; unlit ones the
+// current colour's alpha (1 unless the program changed it).
+const char* kFragmentSource = R"(#version 120
+uniform sampler2D qw_indexMap;
+void main() {
+    float index;
+    if (gl_Color.a > 0.002) {
+        index = gl_TexCoord[QW_INDEX_UNIT].x;
+    } else {
+        vec3 m = gl_TexCoord[QW_MATERIAL_UNIT].xyz;
+        float d = gl_Color.r + gl_Color.g + gl_Color.b;
+        float s = min(gl_SecondaryColor.r + gl_SecondaryColor.g + gl_SecondaryColor.b, 1.0);
+        index = min(m.x + d * (1.0 - s) * (m.y - m.x) + s * (m.z - m.x), m.z);
+    }
+    float entry = mod(floor(index), 256.0);
+    gl_FragColor = vec4(texture2D(qw_indexMap, vec2((entry + 0.5) / 256.0, 0.5)).rgb, 1.0);
+}
+)";
+
+GLuint compile(const std::string& source, std::string& error) {
+    Gl& g = gl();
+    GLuint shader = g.createShader(GL_FRAGMENT_SHADER);
+    const char* text = source.c_str();
+    g.shaderSource(shader, 1, &text, nullptr);
+    g.compileShader(shader);
+    GLint ok = 0;
+    g.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = "";
+        g.getShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("the colour-index fragment program does not compile: ") + log;
+        g.deleteShader(shader);
+        return 0;
+    }
+    GLuint program = g.createProgram();
+    g.attachShader(program, shader);
+    g.linkProgram(program);
+    g.deleteShader(shader);  // freed with the program
+    g.getProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error = "the colour-index fragment program does not link";
+        g.deleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Uploads with GL's default unpacking, whatever the program set.
+template <typename F>
+void withDefaultUnpack(F upload) {
+    GLint unpackBuffer = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    auto bindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(backend().procAddress("glBindBuffer"));
+    if (unpackBuffer && bindBuffer)
+        bindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    upload();
+    glPopClientAttrib();
+    if (unpackBuffer && bindBuffer)
+        bindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+}
+
+}  // namespace
+
+PixelFormatRequest emulatedFormat(PixelFormatRequest format) {
+    format.mode &= ~unsigned(GLUT_INDEX);
+    return format;
+}
+
+std::shared_ptr<IndexEmulation> IndexEmulation::create(std::string& error) {
+    Gl& g = gl();
+    if (!g.complete) {
+        error = "colour-index emulation needs OpenGL 2.0";
+        return nullptr;
+    }
+    GLint coords = 0, imageUnits = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_COORDS, &coords);
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &imageUnits);
+    if (coords < 2 || imageUnits < 1) {
+        error = "colour-index emulation needs two texture coordinate sets";
+        return nullptr;
+    }
+    std::shared_ptr<IndexEmulation> e(new IndexEmulation);
+    e->materialUnit_ = GLenum(coords - 1);
+    e->indexUnit_ = GLenum(coords - 2);
+    e->mapUnit_ = GLenum(imageUnits - 1);
+    std::string source = kFragmentSource;
+    auto put = [&](const std::string& name, GLenum value) {
+        for (size_t at; (at = source.find(name)) != std::string::npos;)
+            source.replace(at, name.size(), std::to_string(value));
+    };
+    put("QW_MATERIAL_UNIT", e->materialUnit_);
+    put("QW_INDEX_UNIT", e->indexUnit_);
+    e->program_ = compile(source, error);
+    if (!e->program_)
+        return nullptr;
+
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    g.activeTexture(GL_TEXTURE0 + e->mapUnit_);
+    glGenTextures(1, &e->texture_);
+    glBindTexture(GL_TEXTURE_2D, e->texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    withDefaultUnpack([&] {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kColormapSize, 1, 0, GL_RGB, GL_FLOAT, e->map_.data());
+    });
+    g.activeTexture(GLenum(active));
+
+    g.useProgram(e->program_);
+    g.uniform1i(g.getUniformLocation(e->program_, "qw_indexMap"), GLint(e->mapUnit_));
+
+    // The fixed material: luminance weights as diffuse and specular colours,
+    // no ambient or emission; the diffuse alpha 0 marks lit fragments.
+    const GLfloat none[4] = {0, 0, 0, 0};
+    const GLfloat diffuse[4] = {0.30f, 0.59f, 0.11f, 0.0f};
+    const GLfloat specular[4] = {0.30f, 0.59f, 0.11f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    // GL's defaults: material indexes 0, 1, 1 and current index 1.
+    e->setMaterialIndexes(0, 1, 1);
+    e->setIndex(1);
+    e->applyClearColor();
+    return e;
+}
+
+IndexEmulation::~IndexEmulation() {
+    // The context goes with the window; its objects go with it.
+}
+
+void IndexEmulation::uploadEntry(int index) {
+    if (index >= 0 && index < kColormapSize)
+        uploadRange(index, 1);
+}
+
+void IndexEmulation::uploadAll() { uploadRange(0, kColormapSize); }
+
+void IndexEmulation::uploadRange(int first, int count) {
+    Gl& g = gl();
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    g.activeTexture(GL_TEXTURE0 + mapUnit_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    withDefaultUnpack(
+        [&] { glTexSubImage2D(GL_TEXTURE_2D, 0, first, 0, count, 1, GL_RGB, GL_FLOAT, map_.entry(first).data()); });
+    g.activeTexture(GLenum(active));
+    const int clearEntry = colormapEntry(clearIndex_);
+    if (clearEntry >= first && clearEntry < first + count)
+        applyClearColor();
+}
+
+void IndexEmulation::setClearIndex(float index) {
+    clearIndex_ = index;
+    applyClearColor();
+}
+
+void IndexEmulation::applyClearColor() {
+    const auto& c = map_.entry(colormapEntry(clearIndex_));
+    glClearColor(c[0], c[1], c[2], 1.0f);
+}
+
+void IndexEmulation::setMaterialIndexes(float ambient, float diffuse, float specular) {
+    gl().multiTexCoord4f(GL_TEXTURE0 + materialUnit_, ambient, diffuse, specular, 1.0f);
+}
+
+void IndexEmulation::setIndex(float index) { gl().multiTexCoord4f(GL_TEXTURE0 + indexUnit_, index, 0, 0, 1.0f); }
+
+IndexEmulation* currentIndexEmulation() {
+    Window* w = findWindow(contextWindow());
+    return w ? w->indexEmulation.get() : nullptr;
+}
+
+}  // namespace qw

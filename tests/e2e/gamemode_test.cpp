@@ -1,0 +1,133 @@
+// Game mode through a probe program: what glutGameModeGet reports at each
+// step, the video mode the server shows meanwhile, and the desktop's mode
+// back on the ways out that sampler's tests leave aside.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace qw::test {
+namespace {
+
+std::string xrandr(const XServer& x, std::vector<std::string> args) {
+    Program p(x, "/usr/bin/xrandr", std::move(args));
+    EXPECT_EQ(p.waitForExit(), exitedWith(0)) << p.stderrText();
+    return p.stdoutText();
+}
+
+// The mode xrandr marks in use, with the screen's size: "800x600 800x600".
+std::string modeInUse(const XServer& x) {
+    std::string text = xrandr(x, {"-q"});
+    std::smatch screen, marked;
+    if (!std::regex_search(text, screen, std::regex("current (\\d+) x (\\d+)")) ||
+        !std::regex_search(text, marked, std::regex("\\n\\s+(\\d+x\\d+)\\s+[0-9.]+\\*")))
+        return "?";
+    return screen[1].str() + "x" + screen[2].str() + " " + marked[1].str();
+}
+
+bool waitForMode(const XServer& x, const std::string& size) {
+    return waitUntil([&] { return modeInUse(x) == size + " " + size; }, kDefaultTimeout, Millis{50});
+}
+
+class GameMode : public DesktopTest {
+protected:
+    void SetUp() override {
+        xrandr(x, {"--newmode", "800x600", "40", "800", "840", "968", "1056", "600", "601", "605", "628"});
+        xrandr(x, {"--addmode", "screen", "800x600"});
+        xrandr(x, {"--newmode", "640x480", "25.175", "640", "656", "752", "800", "480", "490", "492", "525"});
+        xrandr(x, {"--addmode", "screen", "640x480"});
+    }
+    // Waits for the report of `step` and returns it without the step's name.
+    std::string step(Program& p, const std::string& name) {
+        std::string prefix = name + ": ";
+        EXPECT_TRUE(p.waitForStdout("\n" + prefix) || p.stdoutText().rfind(prefix, 0) == 0) << name;
+        for (const std::string& line : p.stdoutLines())
+            if (line.rfind(prefix, 0) == 0)
+                return line.substr(prefix.size());
+        return "";
+    }
+    // Runs the probe up to its last step (game mode at 800x600 again).
+    Program& runToLast(const std::string& way) {
+        Program& p = run("gameprobe", {way});
+        for (const char* name : {"before", "800x600", "destroyed", "640x480", "1280x1024", "640x480:37"}) {
+            step(p, name);
+            p.writeStdin("\n");
+        }
+        step(p, "again");
+        EXPECT_TRUE(waitForMode(x, "800x600"));
+        return p;
+    }
+};
+
+TEST_F(GameMode, QueriesTellWhatIsInEffect) {
+    Program& p = run("gameprobe", {"exit"});
+    struct Step {
+        const char* name;
+        const char* report;
+        const char* mode;  // what the server shows meanwhile
+    } steps[] = {
+        {"before", "active 0 possible 0 changed 0 size -1x-1 depth -1 rate -1", "1280x1024"},
+        {"800x600", "active 1 possible 1 changed 1 size 800x600 depth 24 rate 60", "800x600"},
+        {"destroyed", "active 0 possible 1 changed 0 size -1x-1 depth -1 rate -1", "1280x1024"},
+        {"640x480", "active 1 possible 1 changed 1 size 640x480 depth 24 rate 60", "640x480"},
+        {"1280x1024", "active 1 possible 1 changed 1 size 1280x1024 depth 24 rate 0", "1280x1024"},
+        {"640x480:37", "active 1 possible 0 changed 0 size 1280x1024 depth 24 rate 0", "1280x1024"},
+    };
+    ASSERT_TRUE(p.waitForStdout("unreadable: 0\n"));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(step(p, s.name), s.report);
+        EXPECT_TRUE(waitForMode(x, s.mode)) << modeInUse(x);
+        p.writeStdin("\n");
+    }
+    EXPECT_EQ(step(p, "again"), "active 1 possible 1 changed 1 size 800x600 depth 24 rate 60");
+    EXPECT_EQ(p.waitForExit(), exitedWith(3));
+    EXPECT_TRUE(waitForMode(x, "1280x1024")) << "after exit() in game mode";
+    std::string err = p.stderrText();
+    EXPECT_NE(err.find("glutGameModeString: cannot read \"no mode at all\""), std::string::npos) << err;
+    EXPECT_NE(err.find("glutEnterGameMode: the last game mode string could not be read"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("no video mode matches 640x480:37; using the desktop's"), std::string::npos) << err;
+}
+
+TEST_F(GameMode, SignalsPutTheDesktopModeBackThenTakeTheirCourse) {
+    for (int sig : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        Program& p = runToLast("loop");
+        p.sendSignal(sig);
+        EXPECT_EQ(p.waitForExit(), killedBy(sig));
+        EXPECT_TRUE(waitForMode(x, "1280x1024"));
+    }
+}
+
+TEST_F(GameMode, SignalIgnoredAtStartStaysIgnored) {
+    Program& p = run("/bin/sh", {"-c", "trap '' HUP; exec \"$0\" loop", Program::binaryPath("gameprobe")});
+    for (const char* name : {"before", "800x600", "destroyed", "640x480", "1280x1024", "640x480:37"}) {
+        step(p, name);
+        p.writeStdin("\n");
+    }
+    step(p, "again");
+    ASSERT_TRUE(waitForMode(x, "800x600"));
+    // SIGHUP comes first; were it not ignored, it would end the program.
+    p.sendSignal(SIGHUP);
+    p.sendSignal(SIGTERM);
+    EXPECT_EQ(p.waitForExit(), killedBy(SIGTERM));
+    EXPECT_TRUE(waitForMode(x, "1280x1024"));
+}
+
+TEST_F(GameMode, GlutExitPutsTheDesktopModeBack) {
+    Program& p = runToLast("glutexit");
+    p.writeStdin("\n");
+    ASSERT_TRUE(p.waitForStdout("left\n"));
+    EXPECT_TRUE(waitForMode(x, "1280x1024"));
+    EXPECT_TRUE(p.running());
+    p.closeStdin();
+    EXPECT_EQ(p.waitForExit(), exitedWith(0));
+}
+
+}  // namespace
+}  // namespace qw::test
