@@ -159,8 +159,14 @@ int main(int argc, char** argv) {
     } else if (e.kind == "text") {
       std::vector<std::string> lines;
       std::ifstream in(e.value);
-      for (std::string line; lines.size() < kMaxTextLines && std::getline(in, line);) lines.push_back(line);
-      tiles.push_back(textTile(plainWidth, tileHeight, kTextTile, lines, bodyFont, kLabel));
+      int widest = 0;
+      for (std::string line; lines.size() < kMaxTextLines && std::getline(in, line);) {
+        lines.push_back(printable(line));
+        widest = std::max(widest, textWidth(bodyFont, lines.back()));
+      }
+      // As wide as the text needs, within the bounds of a picture's tile.
+      int width = std::clamp(widest + 16, plainWidth, tileHeight * 3);
+      tiles.push_back(textTile(width, tileHeight, kTextTile, lines, bodyFont, kLabel));
     } else {
       Image tile = textTile(plainWidth, tileHeight, kFailedTile, {"", "", e.value}, bodyFont, kFailedText);
       drawText(tile, labelFont, 8, 8 + labelFont.ascent, "FAILED", kFailedText);
