@@ -12,6 +12,7 @@
 
 #include "core/report.h"
 #include "x11_internal.h"
+#include "x11_props.h"
 #include "quillwin/quillwin.h"
 
 namespace qw::x11 {
@@ -189,38 +190,20 @@ void X11Backend::refreshWmSupported() {
     wmSupported_.clear();
     wmCheckWindow_ = 0;
     if (!dpy_) return;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
     // A live EWMH window manager keeps a check window whose own property
     // points back at itself; without one, _NET_SUPPORTED may be stale.
-    if (XGetWindowProperty(dpy_, root_, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) != Success ||
-        !data || count != 1) {
-        if (data) XFree(data);
-        return;
-    }
-    ::Window check = *reinterpret_cast<::Window*>(data);
-    XFree(data);
-    data = nullptr;
+    auto check = readProperty32(dpy_, root_, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 1, 1);
+    if (!check) return;
+    ::Window checkWindow = (*check)[0];
     {
         ErrorTrap trap(dpy_);
-        int st = XGetWindowProperty(dpy_, check, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                                    &format, &count, &after, &data);
-        bool ok = st == Success && data && count == 1 && *reinterpret_cast<::Window*>(data) == check;
-        if (data) XFree(data);
-        data = nullptr;
+        auto self = readProperty32(dpy_, checkWindow, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 1, 1);
+        bool ok = self && (*self)[0] == checkWindow;
         if (trap.finish() != 0 || !ok) return;
     }
-    wmCheckWindow_ = check;
-    if (XGetWindowProperty(dpy_, root_, atom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        Atom* atoms = reinterpret_cast<Atom*>(data);
-        wmSupported_.assign(atoms, atoms + count);
-    }
-    if (data) XFree(data);
+    wmCheckWindow_ = checkWindow;
+    if (auto supported = readProperty32(dpy_, root_, atom("_NET_SUPPORTED"), XA_ATOM, 0, 4096))
+        wmSupported_.assign(supported->begin(), supported->end());
 }
 
 bool X11Backend::wmSupports(Atom a) {

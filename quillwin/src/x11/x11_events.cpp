@@ -10,6 +10,7 @@
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
 #include "x11_keys.h"
+#include "x11_props.h"
 
 namespace qw::x11 {
 
@@ -286,19 +287,10 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
         } else if (ev.xproperty.atom == atom("_NET_WM_STATE") && !w.fullScreenByOverride) {
             // The window manager (or the user through it) may change full
             // screen behind our back; keep our notion true.
-            Atom type;
-            int format;
-            unsigned long count, after;
-            unsigned char* data = nullptr;
             bool fs = false;
-            if (XGetWindowProperty(dpy_, w.xwin, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
-                                   &count, &after, &data) == Success &&
-                data) {
-                Atom* list = reinterpret_cast<Atom*>(data);
-                for (unsigned long i = 0; i < count; ++i)
-                    if (list[i] == atom("_NET_WM_STATE_FULLSCREEN")) fs = true;
-            }
-            if (data) XFree(data);
+            if (auto list = readProperty32(dpy_, w.xwin, atom("_NET_WM_STATE"), XA_ATOM, 0, 64))
+                for (unsigned long a : *list)
+                    if (a == atom("_NET_WM_STATE_FULLSCREEN")) fs = true;
             w.fullScreen = fs;
         }
         break;

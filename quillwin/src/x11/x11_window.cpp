@@ -23,6 +23,7 @@
 #include "core/report.h"
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
+#include "x11_props.h"
 
 namespace qw::x11 {
 
@@ -374,18 +375,9 @@ void X11Backend::setNetWmState(NativeWindow& w, Atom state, bool on) {
     if (w.mapped) return;
     // Not managed (yet): edit the property; the window manager reads it on map.
     std::vector<Atom> states;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, w.xwin, wmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data) {
-        Atom* list = reinterpret_cast<Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            if (list[i] != state) states.push_back(list[i]);
-    }
-    if (data) XFree(data);
+    if (auto list = readProperty32(dpy_, w.xwin, wmState, XA_ATOM, 0, 64))
+        for (unsigned long a : *list)
+            if (a != state) states.push_back(a);
     if (on) states.push_back(state);
     XChangeProperty(dpy_, w.xwin, wmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
@@ -523,14 +515,8 @@ void X11Backend::windowPosition(NativeWindow* w, int& x, int& y) {
 }
 
 void X11Backend::readFrameExtents(NativeWindow& w) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, w.xwin, atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data && count == 4 && format == 32) {
-        long* v = reinterpret_cast<long*>(data);
+    if (auto extents = readProperty32(dpy_, w.xwin, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4, 4)) {
+        const std::vector<unsigned long>& v = *extents;
         w.extents = FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
         w.haveExtents = true;
         // A decorated window's extents are the best guess for the next one.
@@ -539,7 +525,6 @@ void X11Backend::readFrameExtents(NativeWindow& w) {
             defaultExtentsKnown_ = true;
         }
     }
-    if (data) XFree(data);
 }
 
 // Asks the window manager what frame a new normal window would get, using an
