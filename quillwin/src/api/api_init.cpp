@@ -94,7 +94,10 @@ QW_API void glutInit(int* argcp, char** argv) {
     std::string error;
     if (!backend().open(display, opts.synchronous, error)) {
         destroyBackend();
-        fatal("failed to open display '%s': %s", display.c_str(), error.c_str());
+        if (display.empty())
+            fatal("no X display to open: DISPLAY is not set; -display NAME chooses one");
+        else
+            fatal("%s; -display NAME chooses another", error.c_str());
         return;
     }
     if (opts.haveGeometry)

@@ -10,6 +10,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include "core/quote.h"
 #include "core/report.h"
 #include "x11_internal.h"
 #include "x11_props.h"
@@ -106,7 +107,7 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     dpy_ = XOpenDisplay(name);
     if (!dpy_) {
         const char* shown = name ? name : std::getenv("DISPLAY");
-        error = std::string("cannot open display '") + (shown ? shown : "") + "'";
+        error = "cannot open display '" + qw::quoteText(shown ? shown : "") + "'";
         return false;
     }
     if (synchronous) XSynchronize(dpy_, True);
@@ -117,7 +118,7 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     if (!glXQueryExtension(dpy_, &glxError, &glxEvent) || !glXQueryVersion(dpy_, &glxMajor, &glxMinor) ||
         glxMajor < 1 || (glxMajor == 1 && glxMinor < 3)) {
         const char* shown = DisplayString(dpy_);
-        error = std::string("display '") + (shown ? shown : "") + "' has no GLX 1.3 support";
+        error = "display '" + qw::quoteText(shown ? shown : "") + "' has no GLX 1.3 support";
         XCloseDisplay(dpy_);
         dpy_ = nullptr;
         return false;
