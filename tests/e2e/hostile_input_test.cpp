@@ -29,4 +29,12 @@ TEST_F(HostileInput, GeometryPastWhatXAndTheRendererTakeIsRefusedWithAWarning) {
     }
 }
 
+TEST_F(HostileInput, ASingleBufferedPictureShowsWithoutTheProgramFlushing) {
+    // A careless program: single-buffered, and its display never flushes.
+    Program& p = run("loopprobe", {"exit", "1", "single"});
+    auto w = x.waitForWindow("loopprobe 1");
+    ASSERT_TRUE(w) << p.stderrText();
+    EXPECT_TRUE(waitUntil([&] { return w->grab().dominant(Rect{0, 0, 200, 150}) == Rgb{0, 128, 255}; }));
+}
+
 }  // namespace

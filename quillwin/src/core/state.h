@@ -70,6 +70,7 @@ struct Window {
     int menuOwnedButtons = 0;    // buttons whose press opened a menu; their release is not the window's
     void* userData = nullptr;
     bool destroying = false;
+    bool singleBuffered = false;  // flushed after each display callback
 
     WindowCallbacks cb;
 };

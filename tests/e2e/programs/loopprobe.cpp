@@ -1,6 +1,7 @@
 // A test program for the toolkit's own behaviour: it prints one line per
 // callback so a test can check order and arguments.
-//   loopprobe [toolkit options] [exit|return|continue] [windows] [glerror|norepeat]
+//   loopprobe [toolkit options] [exit|return|continue] [windows] [glerror|norepeat|single]
+// "single": single-buffered windows whose display callback never flushes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 static int displays[8];
 static bool makeGlError = false;
+static bool singleBuffered = false;
 
 static void reshape(int w, int h) {
     std::printf("reshape %d %d %d\n", glutGetWindow(), w, h);
@@ -25,7 +27,8 @@ static void display(void) {
     glClear(GL_COLOR_BUFFER_BIT);
     if (makeGlError)
         glEnable(0x7FFF);  // not a capability: GL_INVALID_ENUM
-    glutSwapBuffers();
+    if (!singleBuffered)
+        glutSwapBuffers();
 }
 
 static void keyboard(unsigned char key, int x, int y) {
@@ -77,6 +80,9 @@ int main(int argc, char** argv) {
     int windows = argc > 2 ? std::atoi(argv[2]) : 1;
     makeGlError = argc > 3 && std::strcmp(argv[3], "glerror") == 0;
     glutIgnoreKeyRepeat(argc > 3 && std::strcmp(argv[3], "norepeat") == 0);
+    singleBuffered = argc > 3 && std::strcmp(argv[3], "single") == 0;
+    if (singleBuffered)
+        glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     for (int i = 1; i <= windows && i < 8; ++i) {
         char title[32];
         std::snprintf(title, sizeof title, "loopprobe %d", i);
