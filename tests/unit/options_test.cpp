@@ -137,13 +137,13 @@ TEST(ToolkitOptions, TakesItsOwnOptionsAndKeepsTheRestInOrder) {
 TEST(ToolkitOptions, BadValuesAreReportedAndRemoved) {
     ToolkitOptions opts;
     std::vector<std::string> warnings;
-    auto rest = take({"prog", "-geometry", "huge", "keep", "-indirect", "-direct", "-display"}, opts, warnings);
+    auto rest = take({"prog", "-geometry", "huge\x1b[2J", "keep", "-indirect", "-direct", "-display"}, opts, warnings);
     EXPECT_EQ(rest, (std::vector<std::string>{"prog", "keep"}));
     EXPECT_FALSE(opts.haveGeometry);
     EXPECT_TRUE(opts.direct);
     EXPECT_FALSE(opts.indirect);
     ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_NE(warnings[0].find("huge"), std::string::npos);
+    EXPECT_EQ(warnings[0], "invalid -geometry value 'huge\\x1b[2J' (expected WxH+X+Y), ignored");
     EXPECT_NE(warnings[1].find("-direct"), std::string::npos);
     EXPECT_NE(warnings[2].find("-display"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 
 #include "api/api_checks.h"
 #include "core/game_mode.h"
+#include "core/quote.h"
 #include "core/windows.h"
 
 using namespace qw;
@@ -27,7 +28,7 @@ extern "C" {
 QW_API void glutGameModeString(const char* string) {
     GameModeRequest r;
     if (!string || !parseGameModeString(string, r)) {
-        warning("glutGameModeString: cannot read '%s'", string ? string : "(null)");
+        warning("glutGameModeString: cannot read '%s'", string ? quoteText(string).c_str() : "(null)");
         g_requestValid = false;
         return;
     }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "quote.h"
 #include "scan.h"
 #include "window_limits.h"
 
@@ -70,7 +71,7 @@ bool geometryPosition(const Geometry& g, int width, int height, int screenWidth,
 }
 
 std::string invalidGeometryWarning(const std::string& text) {
-    return "invalid -geometry value '" + text + "' (expected WxH+X+Y), ignored";
+    return "invalid -geometry value '" + quoteText(text) + "' (expected WxH+X+Y), ignored";
 }
 
 void takeToolkitOptions(int& argc, char** argv, ToolkitOptions& opts, std::vector<std::string>& warnings) {

@@ -1,6 +1,8 @@
 #include "devices.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <deque>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "core/device_dispatch.h"
 #include "core/poll_sources.h"
+#include "core/quote.h"
 #include "core/report.h"
 #include "spaceball_spnav.h"
 #include "vdev_parser.h"
@@ -25,6 +28,11 @@ constexpr size_t STARTUP_READ_LIMIT = 64 * 1024;
 constexpr size_t READ_LIMIT = 16 * 1024;
 // A virtual spaceball reports at least as many buttons as an unknown real one.
 constexpr int MIN_VIRTUAL_SPACEBALL_BUTTONS = 2;
+// What a stream of garbage may cost: warnings beyond the first ones are
+// suppressed, and a stream sending nothing usable for this many lines in a
+// row is closed (a stream of zeros or random bytes never ends by itself).
+constexpr int MAX_STREAM_WARNINGS = 20;
+constexpr int MAX_UNUSABLE_LINES_IN_A_ROW = 100;
 
 struct PendingLine {
     int number = 0;
@@ -34,7 +42,9 @@ struct PendingLine {
 };
 
 vdev::Stream g_stream;
-std::string g_path;
+std::string g_path;  // quoted, for messages
+int g_warnings = 0;
+int g_unusableInARow = 0;
 int g_hook = 0;
 // Bumped whenever the stream closes, so a handler notices that a callback
 // it ran has shut the devices down under it.
@@ -50,6 +60,42 @@ void closeStream() {
         g_stream.close();
     }
     ++g_generation;
+}
+
+void streamWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Warnings about the stream's content, the first MAX_STREAM_WARNINGS of them.
+void streamWarning(const char* fmt, ...) {
+    if (++g_warnings > MAX_STREAM_WARNINGS + 1)
+        return;
+    if (g_warnings == MAX_STREAM_WARNINGS + 1) {
+        warning("virtual device stream %s: further warnings about it are suppressed", g_path.c_str());
+        return;
+    }
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    warning("%s", text);
+}
+
+void stopReading() {
+    if (g_stream.isOpen()) {
+        removePollSource(g_stream.fd());
+        g_stream.close();
+    }
+}
+
+// True when the stream has just been given up on.
+bool countUnusableLine() {
+    if (++g_unusableInARow < MAX_UNUSABLE_LINES_IN_A_ROW)
+        return false;
+    warning("virtual device stream %s: %d unusable lines in a row, no longer read", g_path.c_str(),
+            MAX_UNUSABLE_LINES_IN_A_ROW);
+    stopReading();
+    g_pending.clear();
+    return true;
 }
 
 void enqueue(std::vector<vdev::NumberedLine>& lines) {
@@ -70,34 +116,40 @@ void enqueue(std::vector<vdev::NumberedLine>& lines) {
 void deliver(const PendingLine& p) {
     const vdev::Line& line = p.parsed;
     if (p.tooLong) {
-        warning("virtual device stream %s, line %d: line too long, skipped: \"%s\"", g_path.c_str(), p.number,
-                vdev::quoteForMessage(p.text).c_str());
+        streamWarning("virtual device stream %s, line %d: line too long, skipped: \"%s\"", g_path.c_str(),
+                      p.number, vdev::quoteForMessage(p.text).c_str());
+        countUnusableLine();
         return;
     }
     switch (line.kind) {
     case vdev::Kind::Blank:
         return;
     case vdev::Kind::Malformed:
-        warning("virtual device stream %s, line %d: %s, skipped: \"%s\"", g_path.c_str(), p.number,
-                line.error.c_str(), vdev::quoteForMessage(p.text).c_str());
+        streamWarning("virtual device stream %s, line %d: %s, skipped: \"%s\"", g_path.c_str(), p.number,
+                      quoteText(line.error, 160).c_str(), vdev::quoteForMessage(p.text).c_str());
+        countUnusableLine();
         return;
     case vdev::Kind::SpaceballMotion:
+        g_unusableInARow = 0;
         deliverSpaceballMotion(line.v[0], line.v[1], line.v[2]);
         return;
     case vdev::Kind::SpaceballRotate:
+        g_unusableInARow = 0;
         deliverSpaceballRotate(line.v[0], line.v[1], line.v[2]);
         return;
     case vdev::Kind::SpaceballButton:
+        g_unusableInARow = 0;
         deliverSpaceballButton(line.v[0], line.action == vdev::Action::Down ? GLUT_DOWN : GLUT_UP);
         return;
     default:
         break;
     }
+    g_unusableInARow = 0;
     // Devices that the stream can describe but the toolkit does not yet feed
     // from it: say so once per device, not once per line.
     std::string device = vdev::deviceName(line.kind);
     if (g_unsupportedReported.insert(device).second)
-        warning("virtual device stream %s, line %d: %s events are not supported; such lines are skipped",
+        streamWarning("virtual device stream %s, line %d: %s events are not supported; such lines are skipped",
                 g_path.c_str(), p.number, device.c_str());
 }
 
@@ -123,10 +175,7 @@ bool readStream(size_t limit) {
     if (status == vdev::Stream::Status::Failed)
         warning("virtual device stream %s: read failed: %s", g_path.c_str(), error.c_str());
     // The pending lines still go out; only the reading stops.
-    if (g_stream.isOpen()) {
-        removePollSource(g_stream.fd());
-        g_stream.close();
-    }
+    stopReading();
     return false;
 }
 
@@ -138,10 +187,12 @@ void onStreamReadable() {
 }
 
 void openStream(const std::string& path) {
-    g_path = path;
+    g_path = quoteText(path, 200);
+    g_warnings = 0;
+    g_unusableInARow = 0;
     std::string error;
     if (!g_stream.open(path, error)) {
-        warning("cannot open virtual device stream %s: %s", path.c_str(), error.c_str());
+        warning("cannot open virtual device stream %s: %s", g_path.c_str(), error.c_str());
         return;
     }
     g_virtualSpaceball = true;
