@@ -93,7 +93,8 @@ static int readMaps(FILE *file, const char *path, int max_maps, char *message, s
     if (scanned == 0)
         snprintf(digits, sizeof digits, "%d", map_count);
     std::string shown = qw::quoteText(path, 200);
-    if (scanned == 2 || (scanned == 1 && map_count > max_maps))
+    // A count kept from an earlier load is held to the same limit.
+    if (scanned == 2 || map_count > max_maps)
         return failLoad(message, size, "IFS file <%s>: map count %s is too large\n", shown.c_str(), digits);
     // Both viewers need a map to work with: the random one divides by the
     // count and the recursive one reads map 0 at every leaf.

@@ -283,6 +283,12 @@ TEST_F(IfsLoaderTest, BufferLoadMatchesTheFileAndReturnsWhereTheProgramWouldEnd)
         EXPECT_EQ(loadIfsBuffer(f.text.data(), f.text.size(), "mem", 100, message, sizeof message), 1) << f.text;
         EXPECT_STREQ(message, f.message) << f.text;
     }
+    // Found by fuzzing: a refused count stayed behind, and a later file
+    // without a count allocated for it unchecked.
+    const std::string tooMany = "one\ntwo\nT\nfour\n101\n", noCount = "one\ntwo\nT\nfour\nnone\nsix\n";
+    EXPECT_EQ(loadIfsBuffer(tooMany.data(), tooMany.size(), "mem", 100, message, sizeof message), 1);
+    EXPECT_EQ(loadIfsBuffer(noCount.data(), noCount.size(), "mem", 100, message, sizeof message), 1);
+    EXPECT_STREQ(message, "IFS file <mem>: map count 101 is too large\n");
 }
 
 TEST_F(IfsLoaderDeathTest, FailedAllocationEndsWithStatusOne)
