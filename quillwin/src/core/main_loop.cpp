@@ -39,8 +39,10 @@ void drainWakePipe() {
     }
 }
 
-// Polls the extra sources without waiting and runs the handlers of the readable ones.
-void serviceSources(int timeoutMs) {
+// Waits up to timeoutUs microseconds (-1: for ever) for the connection and
+// the extra sources, and runs the handlers of the readable sources. Timers
+// are due to the microsecond, so the wait is as fine as that.
+void serviceSources(int64_t timeoutUs) {
     std::vector<pollfd> fds;
     if (haveBackend())
         fds.push_back({backend().connectionFd(), POLLIN, 0});
@@ -50,9 +52,10 @@ void serviceSources(int timeoutMs) {
     size_t firstSource = fds.size();
     for (auto& [fd, handler] : g_sources)
         fds.push_back({fd, POLLIN, 0});
-    if (timeoutMs == 0 && fds.size() == firstSource)
+    if (timeoutUs == 0 && fds.size() == firstSource)
         return;
-    int n = poll(fds.data(), fds.size(), timeoutMs);
+    timespec timeout{time_t(timeoutUs / 1000000), long(timeoutUs % 1000000) * 1000};
+    int n = ppoll(fds.data(), fds.size(), timeoutUs < 0 ? nullptr : &timeout, nullptr);
     if (n <= 0)
         return;
     if (g_wakePipe[0] >= 0)
@@ -72,22 +75,22 @@ void serviceSources(int timeoutMs) {
 
 bool idleRegistered() { return bool(state().idle); }
 
-// Milliseconds the loop may sleep: -1 forever, 0 not at all.
-int sleepBudget() {
+// Microseconds the loop may sleep: -1 forever, 0 not at all.
+int64_t sleepBudget() {
     ToolkitState& s = state();
     if (s.leaveLoop || idleRegistered() || anyWindowWork())
         return 0;
     if (haveBackend() && backend().hasBufferedEvents())
         return 0;
-    int64_t budget = msUntilNextTimer();
+    int64_t budget = usUntilNextTimer();
     for (auto& [id, w] : s.windows)
         if (w->cb.joystick && w->cb.joystickPollMs > 0) {
-            int64_t untilPoll = std::max<int64_t>(0, w->cb.joystickNextPoll - elapsedMs());
+            int64_t untilPoll = std::max<int64_t>(0, w->cb.joystickNextPoll - elapsedMs()) * 1000;
             budget = budget < 0 ? untilPoll : std::min(budget, untilPoll);
         }
-    if (budget > 1000000)
-        budget = 1000000;
-    return int(budget);
+    if (budget > 1000000000)
+        budget = 1000000000;
+    return budget;
 }
 
 }  // namespace
@@ -152,7 +155,7 @@ void runMainLoop() {
             break;
         if (s.actionOnWindowClose == GLUT_ACTION_CONTINUE_EXECUTION && s.windows.empty())
             break;
-        int budget = sleepBudget();
+        int64_t budget = sleepBudget();
         if (budget != 0)
             serviceSources(budget);
     }

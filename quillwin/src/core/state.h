@@ -76,7 +76,7 @@ struct Window {
 };
 
 struct TimerEntry {
-    int64_t due = 0;           // ms since init
+    int64_t due = 0;           // microseconds since init
     uint64_t order = 0;        // tie-break: registration order
     Callback<int> fn;
     int value = 0;
@@ -142,5 +142,8 @@ Window* currentWindow();
 // Monotonic milliseconds since glutInit.
 int64_t elapsedMs();
 int64_t monotonicMs();
+// The same clocks in microseconds, for timers that must not fire early or late.
+int64_t elapsedUs();
+int64_t monotonicUs();
 
 }  // namespace qw
