@@ -20,9 +20,20 @@ namespace qw::x11 {
 
 namespace {
 
-// Error trapping: while trapDepth > 0 errors are recorded, not reported.
-int trapDepth = 0;
-int trappedError = 0;
+// Error trapping: the open traps, innermost last, each with the serial of
+// its first request; an error belongs to the innermost trap it follows.
+struct Trap {
+    unsigned long firstSerial;
+    int error;
+};
+std::vector<Trap> traps;
+
+// The atoms every program needs, interned together in one round trip.
+const char* const kCommonAtoms[] = {
+    "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_PING", "_NET_WM_PID", "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+};
 
 void reportXError(Display* dpy, const XErrorEvent& e) {
     char text[256] = "";
@@ -31,10 +42,11 @@ void reportXError(Display* dpy, const XErrorEvent& e) {
 }
 
 int onXError(Display* dpy, XErrorEvent* e) {
-    if (trapDepth > 0) {
-        if (trappedError == 0) trappedError = e->error_code;
-        return 0;
-    }
+    for (auto t = traps.rbegin(); t != traps.rend(); ++t)
+        if (e->serial >= t->firstSerial) {
+            if (t->error == 0) t->error = e->error_code;
+            return 0;
+        }
     // Another client may destroy one of our windows while requests for it
     // are on their way. Whether that is what happened is known only once
     // its DestroyNotify, read before this error, has been handled, so such
@@ -70,26 +82,26 @@ void X11Backend::reportDeferredErrors() {
             reportXError(dpy_, e);
 }
 
-ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy), saved_(trappedError) {
-    if (dpy_) XSync(dpy_, False);  // errors from earlier requests are not ours
-    ++trapDepth;
-    trappedError = 0;
-}
+// Errors of earlier requests are not ours: the serial tells them apart,
+// with no need to wait for the server.
+ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy) { traps.push_back(Trap{dpy_ ? NextRequest(dpy_) : 0, 0}); }
 
 int ErrorTrap::finish() {
-    if (!done_) {
-        if (dpy_) XSync(dpy_, False);
-        done_ = true;
-        --trapDepth;
-    }
-    int code = trappedError;
-    return code;
+    if (!done_ && dpy_) XSync(dpy_, False);
+    return finishAfterReply();
 }
 
-ErrorTrap::~ErrorTrap() {
-    finish();
-    trappedError = saved_;  // an enclosing trap keeps its own record
+// Traps end in the reverse order of their start (they live on the stack).
+int ErrorTrap::finishAfterReply() {
+    if (!done_) {
+        done_ = true;
+        code_ = traps.back().error;
+        traps.pop_back();
+    }
+    return code_;
 }
+
+ErrorTrap::~ErrorTrap() { finish(); }
 
 void installErrorHandlers() {
     XSetErrorHandler(onXError);
@@ -128,14 +140,14 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     // for a held key instead of release/press pairs.
     Bool supported = False;
     detectableRepeat_ = XkbSetDetectableAutoRepeat(dpy_, True, &supported) && supported;
-
-    XKeyboardState ks;
-    XGetKeyboardControl(dpy_, &ks);
-    savedRepeatMode_ = ks.global_auto_repeat;
     repeatChanged_ = false;
 
-    refreshModifierMasks();
-    refreshWmSupported();
+    // Each round trip here delays the first frame: the atoms go in one, and
+    // the modifier map, the keyboard's repeat mode and the window manager's
+    // list are read when first needed.
+    std::vector<Atom> common(std::size(kCommonAtoms));
+    if (XInternAtoms(dpy_, const_cast<char**>(kCommonAtoms), int(common.size()), False, common.data()))
+        for (size_t i = 0; i < common.size(); ++i) atoms_.emplace(kCommonAtoms[i], common[i]);
     return true;
 }
 
@@ -160,6 +172,7 @@ void X11Backend::close() {
     shareContext_ = nullptr;
     contextOrder_.clear();
     atoms_.clear();
+    modifierMasksKnown_ = false;
     wmSupported_.clear();
     popupConfig_ = nullptr;
     popupConfigChosen_ = false;
@@ -200,7 +213,7 @@ void X11Backend::refreshWmSupported() {
         ErrorTrap trap(dpy_);
         auto self = readProperty32(dpy_, checkWindow, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 1, 1);
         bool ok = self && (*self)[0] == checkWindow;
-        if (trap.finish() != 0 || !ok) return;
+        if (trap.finishAfterReply() != 0 || !ok) return;
     }
     wmCheckWindow_ = checkWindow;
     if (auto supported = readProperty32(dpy_, root_, atom("_NET_SUPPORTED"), XA_ATOM, 0, 4096))
@@ -222,12 +235,18 @@ bool X11Backend::hasBufferedEvents() { return dpy_ && QLength(dpy_) > 0; }
 
 void X11Backend::setGlobalKeyRepeat(int glutRepeatMode) {
     if (!dpy_) return;
+    if (!repeatChanged_) {
+        // "Default" is the state before our first change.
+        XKeyboardState ks;
+        XGetKeyboardControl(dpy_, &ks);
+        savedRepeatMode_ = ks.global_auto_repeat;
+    }
     XKeyboardControl kc;
     switch (glutRepeatMode) {
     case GLUT_KEY_REPEAT_OFF: kc.auto_repeat_mode = AutoRepeatModeOff; break;
     case GLUT_KEY_REPEAT_ON: kc.auto_repeat_mode = AutoRepeatModeOn; break;
     default:
-        // "Default" is the state the keyboard had when we connected.
+        // "Default" is the state the keyboard had before we changed it.
         kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
         break;
     }
@@ -239,6 +258,7 @@ void X11Backend::setGlobalKeyRepeat(int glutRepeatMode) {
 // Which of Mod1..Mod5 carry Alt and Super: read from the modifier map, with
 // the usual Mod1 / Mod4 when the map names neither.
 void X11Backend::refreshModifierMasks() {
+    modifierMasksKnown_ = true;
     altMask_ = Mod1Mask;
     superMask_ = Mod4Mask;
     XModifierKeymap* map = XGetModifierMapping(dpy_);
@@ -258,7 +278,8 @@ void X11Backend::refreshModifierMasks() {
     if (super) superMask_ = super;
 }
 
-int X11Backend::glutModifiers(unsigned state) const {
+int X11Backend::glutModifiers(unsigned state) {
+    if (!modifierMasksKnown_) refreshModifierMasks();
     int m = 0;
     if (state & ShiftMask) m |= GLUT_ACTIVE_SHIFT;
     if (state & ControlMask) m |= GLUT_ACTIVE_CTRL;
