@@ -279,7 +279,10 @@ void X11Backend::refreshModifierMasks() {
 }
 
 int X11Backend::glutModifiers(unsigned state) {
-    if (!modifierMasksKnown_) refreshModifierMasks();
+    // Alt and Super live on Mod1..Mod5: with none of them down, which is
+    // which does not matter yet.
+    const unsigned anyMod = Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+    if (!modifierMasksKnown_ && (state & anyMod)) refreshModifierMasks();
     int m = 0;
     if (state & ShiftMask) m |= GLUT_ACTIVE_SHIFT;
     if (state & ControlMask) m |= GLUT_ACTIVE_CTRL;

@@ -64,9 +64,10 @@ GLXFBConfig X11Backend::chooseConfig(const PixelFormatRequest& f, std::string& e
         return nullptr;
     }
 
-    std::vector<int> attrs = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
-                              index ? GLX_COLOR_INDEX_BIT : GLX_RGBA_BIT, GLX_STEREO, wantStereo ? True : False,
-                              GLX_DOUBLEBUFFER, wantDouble ? True : int(GLX_DONT_CARE)};
+    std::vector<int> attrs = {GLX_DOUBLEBUFFER, wantDouble ? True : False, GLX_X_RENDERABLE, True,
+                              GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
+                              index ? GLX_COLOR_INDEX_BIT : GLX_RGBA_BIT, GLX_STEREO, wantStereo ? True : False};
+    const size_t doubleBufferValue = 1;
     auto add = [&](int a, int v) {
         attrs.push_back(a);
         attrs.push_back(v);
@@ -95,7 +96,15 @@ GLXFBConfig X11Backend::chooseConfig(const PixelFormatRequest& f, std::string& e
     attrs.push_back(None);
 
     int count = 0;
+    // The buffering asked for first: it is the first thing the score weighs,
+    // and it halves the list to score. A single-buffered window may live on
+    // a double-buffered configuration where there is no other.
     GLXFBConfig* configs = glXChooseFBConfig(dpy_, screen_, attrs.data(), &count);
+    if (!wantDouble && count == 0) {
+        if (configs) XFree(configs);
+        attrs[doubleBufferValue] = int(GLX_DONT_CARE);
+        configs = glXChooseFBConfig(dpy_, screen_, attrs.data(), &count);
+    }
     GLXFBConfig best = nullptr;
     Score bestScore{};
     const int defaultDepth = DefaultDepth(dpy_, screen_);

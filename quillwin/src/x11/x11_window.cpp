@@ -197,34 +197,35 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
     a.event_mask = kEventMask;
     a.override_redirect = w->overrideRedirect ? True : False;
     a.bit_gravity = NorthWestGravity;
-    int refused = 0;
-    {
-        // A refused window must end the program plainly, not leave it
-        // waiting for an Expose that never comes.
-        ErrorTrap trap(dpy_);
-        w->xwin = XCreateWindow(dpy_, topLevel ? root_ : r.parent->xwin, x, y, unsigned(width), unsigned(height),
-                                0, vi->depth, InputOutput, vi->visual,
-                                CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWOverrideRedirect |
-                                    CWBitGravity,
-                                &a);
-        refused = trap.finish();
-    }
+    // A refused window must end the program plainly, not leave it waiting
+    // for an Expose that never comes. Making the context waits for the
+    // server anyway, so by then the window's fate is known too.
+    ErrorTrap windowTrap(dpy_);
+    w->xwin = XCreateWindow(dpy_, topLevel ? root_ : r.parent->xwin, x, y, unsigned(width), unsigned(height), 0,
+                            vi->depth, InputOutput, vi->visual,
+                            CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWOverrideRedirect |
+                                CWBitGravity,
+                            &a);
     XFree(vi);
-    if (refused) {
-        char text[128] = "";
-        XGetErrorText(dpy_, refused, text, sizeof text);
-        error = "the X server refused a " + std::to_string(width) + "x" + std::to_string(height) + " window (" +
-                text + ")";
-        XFreeColormap(dpy_, w->colormap);
-        delete w;
-        return nullptr;
-    }
     windows_[w->xwin] = w;
     records_.push_back(w);
 
     if (topLevel) setWmProperties(*w, r);
 
-    if (!createContext(*w, r.context, error)) {
+    const bool haveContext = createContext(*w, r.context, error);
+    if (int refused = haveContext ? windowTrap.finishAfterReply() : windowTrap.finish()) {
+        char text[128] = "";
+        XGetErrorText(dpy_, refused, text, sizeof text);
+        error = "the X server refused a " + std::to_string(width) + "x" + std::to_string(height) + " window (" +
+                text + ")";
+        ErrorTrap cleanup(dpy_);  // what is left of the window goes quietly
+        releaseWindow(*w, true);
+        cleanup.finish();
+        records_.erase(std::find(records_.begin(), records_.end(), w));
+        delete w;
+        return nullptr;
+    }
+    if (!haveContext) {
         releaseWindow(*w, true);
         records_.erase(std::find(records_.begin(), records_.end(), w));
         delete w;
