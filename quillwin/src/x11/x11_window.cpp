@@ -234,15 +234,28 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
     contextOrder_.push_back(w);
     if (!shareContext_) shareContext_ = w->context;
 
-    // Check what the server gave before anything shows on screen.
+    const ContextRequest& c = r.context;
+    const bool specific = !(c.major == 1 && c.minor == 0) || c.flags || c.profile;
+    auto map = [&] {
+        if (topLevel && !w->overrideRedirect && wmSupports(atom("_NET_REQUEST_FRAME_EXTENTS")))
+            sendClientMessage(root_, w->xwin, atom("_NET_REQUEST_FRAME_EXTENTS"), 0, 0, 0, 0, 0);
+        if (w->overrideRedirect)
+            XMapRaised(dpy_, w->xwin);
+        else
+            XMapWindow(dpy_, w->xwin);
+        XFlush(dpy_);
+        w->mapRequested = true;
+    };
+    // Mapped at once, the window manager frames the window while the
+    // renderer sets the context up. A context of a particular version is
+    // checked first, so that a refused one never shows.
+    if (!specific) map();
     if (!makeCurrent(w)) {
         error = "cannot make the new OpenGL context current";
         destroyWindow(w);
         return nullptr;
     }
     readContextVersion(*w);
-    const ContextRequest& c = r.context;
-    const bool specific = !(c.major == 1 && c.minor == 0) || c.flags || c.profile;
     if (specific && (w->glMajor < c.major || (w->glMajor == c.major && w->glMinor < c.minor))) {
         char buf[128];
         std::snprintf(buf, sizeof buf, "cannot create an OpenGL %d.%d context (got %d.%d)", c.major, c.minor,
@@ -251,14 +264,7 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
         destroyWindow(w);
         return nullptr;
     }
-
-    if (topLevel && !w->overrideRedirect && wmSupports(atom("_NET_REQUEST_FRAME_EXTENTS")))
-        sendClientMessage(root_, w->xwin, atom("_NET_REQUEST_FRAME_EXTENTS"), 0, 0, 0, 0, 0);
-    if (w->overrideRedirect)
-        XMapRaised(dpy_, w->xwin);
-    else
-        XMapWindow(dpy_, w->xwin);
-    w->mapRequested = true;
+    if (specific) map();
 
     if (frontOnly) {
         glDrawBuffer(GL_FRONT);
