@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_checks.h"
+
 #include "core/display_string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,9 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qw::parseDisplayString(text, warnings);
     if (warnings.size() > 21)
         std::abort();
-    for (const std::string& w : warnings)
-        for (unsigned char c : w)
-            if (c < 0x20 || c == 0x7F)
-                std::abort();
+    requirePrintable(warnings);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_checks.h"
+
 #include "core/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,9 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qw::takeToolkitOptions(argc, argv.data(), opts, warnings);
     if (argc < 1 || argc > int(args.size()) || argv[argc] != nullptr || std::strcmp(argv[0], "prog") != 0)
         std::abort();
-    for (const std::string& w : warnings)
-        for (unsigned char c : w)
-            if (c < 0x20 || c == 0x7F)
-                std::abort();
+    requirePrintable(warnings);
     return 0;
 }

@@ -51,11 +51,11 @@ private:
     std::string file_;
 };
 
-size_t countOf(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
+// Lines of the program's standard error that hold `needle`.
+long linesWith(const Program& p, const std::string& needle) {
+    std::vector<std::string> lines = p.stderrLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(needle) != std::string::npos; });
 }
 
 TEST_F(HostileInput, DeviceStreamWarningsQuoteWhatTheyRepeatAndStopAfterTwenty) {
@@ -76,8 +76,8 @@ TEST_F(HostileInput, DeviceStreamWarningsQuoteWhatTheyRepeatAndStopAfterTwenty) 
               std::string::npos)
         << err;
     EXPECT_EQ(err.find(std::string(200, '9')), std::string::npos) << "a long word repeated whole";
-    EXPECT_EQ(countOf(err, ", skipped: "), 20u) << err;
-    EXPECT_EQ(countOf(err, "further warnings about it are suppressed"), 1u) << err;
+    EXPECT_EQ(linesWith(p, ", skipped: "), 20) << err;
+    EXPECT_EQ(linesWith(p, "further warnings about it are suppressed"), 1) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 21) << err;
 }
 
