@@ -112,6 +112,22 @@ TEST_F(HostileInput, GeometryPastWhatXAndTheRendererTakeIsRefusedWithAWarning) {
     }
 }
 
+TEST_F(HostileInput, SizesAndPositionsPastTheLimitsAreWarnedAboutAndIgnored) {
+    Program& p = run("loopprobe", {"return"});
+    window_ = x.waitForWindow("loopprobe 1");
+    ASSERT_TRUE(window_) << p.stderrText();
+    ASSERT_TRUE(p.waitForStdout("display 1 "));
+    ASSERT_TRUE(window_->activate(kDefaultTimeout));
+    x.typeKey("L", {"Shift_L"});
+    ASSERT_TRUE(p.waitForStdout("limits tried")) << p.stdoutText();
+    for (const char* warning : {"glutReshapeWindow: invalid size 65536x100", "glutPositionWindow: invalid position 40000,0",
+                                "glutInitWindowSize: invalid size 32767x32767",
+                                "glutInitWindowPosition: invalid position 0,-2147483647"})
+        EXPECT_NE(p.stderrText().find(warning), std::string::npos) << warning << "\n" << p.stderrText();
+    expectKeysStillArrive(p);
+    EXPECT_EQ(window_->geometry(), (Rect{40, 30, 200, 150}));
+}
+
 TEST_F(HostileInput, ASingleBufferedPictureShowsWithoutTheProgramFlushing) {
     // A careless program: single-buffered, and its display never flushes.
     Program& p = run("loopprobe", {"exit", "1", "single"});

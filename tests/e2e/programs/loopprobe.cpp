@@ -2,6 +2,7 @@
 // callback so a test can check order and arguments.
 //   loopprobe [toolkit options] [exit|return|continue] [windows] [glerror|norepeat|single]
 // "single": single-buffered windows whose display callback never flushes.
+// Keys: q leaves the loop; L asks for sizes and positions past the limits.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,14 @@ static void keyboard(unsigned char key, int x, int y) {
     std::printf("key %d %d mods %d\n", glutGetWindow(), key, glutGetModifiers());
     if (key == 'q')
         glutLeaveMainLoop();
+    if (key == 'L') {
+        // Past what a window can be: each call is warned about and ignored.
+        glutReshapeWindow(65536, 100);
+        glutPositionWindow(40000, 0);
+        glutInitWindowSize(32767, 32767);
+        glutInitWindowPosition(0, -2147483647);
+        std::printf("limits tried\n");
+    }
 }
 
 static void keyboardUp(unsigned char key, int x, int y) { std::printf("keyup %d %d\n", glutGetWindow(), key); }
