@@ -36,6 +36,7 @@
 #include "bench_children.h"
 #include "bench_clock.h"
 #include "rand15.h"
+#include "raw_glx_window.h"
 
 #define WIN_W 500
 #define WIN_H 250
@@ -142,44 +143,17 @@ static int runToolkitLoop(char *argv0)
 
 static int runRawLoop(void)
 {
-    Display *dpy = XOpenDisplay(NULL);
-    if (dpy == NULL) {
-        fprintf(stderr, "bench_loop: cannot open display\n");
-        return 1;
-    }
-    int screen = DefaultScreen(dpy);
-    int attribs[] = {GLX_RGBA, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, screen, attribs);
-    if (vi == NULL) {
-        fprintf(stderr, "bench_loop: no single-buffered RGB visual\n");
-        return 1;
-    }
-    Window root = RootWindow(dpy, screen);
-    XSetWindowAttributes swa;
-    memset(&swa, 0, sizeof swa);
-    swa.colormap = XCreateColormap(dpy, root, vi->visual, AllocNone);
-    swa.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | PointerMotionMask;
     // Below the toolkit's window, not over it: the server copies less into
     // an obscured window, which would favour the one underneath.
-    Window win = XCreateWindow(dpy, root, RAW_X, RAW_Y, WIN_W, WIN_H, 0, vi->depth, InputOutput, vi->visual,
-                               CWColormap | CWEventMask, &swa);
-    XSizeHints hints;
-    memset(&hints, 0, sizeof hints);
-    hints.flags = PPosition | PSize;
-    hints.x = RAW_X;
-    hints.y = RAW_Y;
-    hints.width = WIN_W;
-    hints.height = WIN_H;
-    XSetWMNormalHints(dpy, win, &hints);
-    XStoreName(dpy, win, "bench raw loop");
-    GLXContext ctx = glXCreateContext(dpy, vi, NULL, True);
-    XMapWindow(dpy, win);
-    for (;;) {
-        XEvent ev;
-        XNextEvent(dpy, &ev);
-        if (ev.type == MapNotify)
-            break;
-    }
+    RawGlxWindow raw;
+    if (!openRawGlxWindow("bench_loop", "bench raw loop", RAW_X, RAW_Y, WIN_W, WIN_H,
+                          ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | PointerMotionMask,
+                          &raw))
+        return 1;
+    Display *dpy = raw.dpy;
+    Window win = raw.win;
+    GLXContext ctx = raw.ctx;
+    mapRawGlxWindow(&raw, MapNotify);
     glXMakeCurrent(dpy, win, ctx);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     setView(WIN_W, WIN_H);

@@ -79,21 +79,38 @@ static void resetSystem(void)
     }
 }
 
-// Asks for one parameter; an answer without a number keeps the value.
+// Asks for one parameter; an answer without a number, one holding a NUL byte
+// and one too long for the buffer keep the value.
 static void askParameter(const char *name, double default_value, double *value)
 {
     char line[80];
+    const char *line_end;
+    size_t length;
     double answer;
 
     printf("Please enter new value for <%s> (default %f, currently %f): ", name, default_value, *value);
     fflush(stdout);
+    // Zeroed first, so what fgets stored can be measured past any NUL in it.
+    memset(line, 0, sizeof line);
     readLineOrExit(line, sizeof line, stdin);
-    // An answer longer than the buffer must not spill into the next prompt.
-    if (strlen(line) == sizeof line - 1 && line[sizeof line - 2] != '\n') {
+    line_end = (const char *)memchr(line, '\n', sizeof line);
+    if (line_end) {
+        length = (size_t)(line_end - line);
+    } else {
+        length = sizeof line - 1;
+        while (length > 0 && line[length - 1] == '\0')
+            length--;
+    }
+    if (!line_end && length == sizeof line - 1) {
+        // The rest of the line must not become the next answer.
         int c;
         while ((c = getchar()) != '\n' && c != EOF)
             ;
+        fprintf(stderr, "answer too long, value unchanged\n");
+        return;
     }
+    if (memchr(line, '\0', length))
+        return;
     // "nan" and "inf" scan as numbers but would wreck both trajectories for good.
     if (sscanf(line, "%lf", &answer) == 1 && std::isfinite(answer))
         *value = answer;

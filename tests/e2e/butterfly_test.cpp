@@ -237,10 +237,9 @@ TEST_F(Butterfly, DialogueShowsDefaultAndCurrentValues) {
     answerAllEmpty("2.666667", "28.000000");
     EXPECT_TRUE(waitUntil([&] { return differingPixels(waiting, grab()) > 0; })) << "the picture froze for good";
 
-    // New values, answers without a number, and an over-long answer whose
-    // tail must not be taken as the next answer.
+    // New values (one as long as the buffer takes), and answers without a number.
     openDialogue("10.000000");
-    answer("7.25" + std::string(120, ' ') + "\n", prompt(B_PROMPT, "2.666667"));
+    answer("7.25" + std::string(74, ' ') + "\n", prompt(B_PROMPT, "2.666667"));
     answer("3\n", prompt(R_PROMPT, "28.000000"));
     answer("nan\n", "");
     openDialogue("7.250000");
@@ -255,6 +254,20 @@ TEST_F(Butterfly, DialogueShowsDefaultAndCurrentValues) {
     openDialogue("10.000000");
     answerAllEmpty("2.666667", "28.000000");
     EXPECT_EQ("", p().stderrText());
+    EXPECT_TRUE(p().running());
+}
+
+TEST_F(Butterfly, AnswersTooLongOrHoldingANulLeaveTheValue) {
+    start(false);
+    openDialogue("10.000000");
+    // Neither the tail of a long answer nor what follows a NUL may be taken
+    // as an answer of its own.
+    answer("5" + std::string(1, '\0') + std::string(200, '7') + "\n", prompt(B_PROMPT, "2.666667"));
+    answer("4" + std::string(1, '\0') + "9\n", prompt(R_PROMPT, "28.000000"));
+    answer(std::string(100, '1') + "\n", "");
+    openDialogue("10.000000");
+    answerAllEmpty("2.666667", "28.000000");
+    EXPECT_EQ("answer too long, value unchanged\nanswer too long, value unchanged\n", p().stderrText());
     EXPECT_TRUE(p().running());
 }
 

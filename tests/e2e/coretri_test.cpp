@@ -96,6 +96,20 @@ TEST_F(CoretriTest, AsksForAForwardCompatible31ContextUnlessTheOnlyArgumentIsCla
     }
 }
 
+TEST_F(CoretriTest, OnA21ContextTheVertexArrayExtensionSuppliesItsCoreNames) {
+    // Mesa's 2.1 context lists GL_ARB_vertex_array_object, which defines
+    // glGenVertexArrays and glBindVertexArray under those very names.
+    Program::Options options;
+    options.args = {"classic"};
+    options.env = {"MESA_GL_VERSION_OVERRIDE=2.1"};
+    Program& p = run("coretri", options);
+    ASSERT_TRUE(p.waitForStdout("GLSL: ")) << p.stderrText();
+    EXPECT_NE(p.stdoutText().find("Version: 2.1"), std::string::npos) << p.stdoutText();
+    // Past the entry points (its GLSL 1.40 shaders may well fail here).
+    EXPECT_FALSE(p.waitForExit(Millis{500}).has_value()) << p.stderrText();
+    EXPECT_EQ(p.stderrText().find("not found"), std::string::npos) << p.stderrText();
+}
+
 TEST_F(CoretriTest, CornersKeepTheirPlaceAndTheShapeItsProportions) {
     Program& p = start();
     XWindow w = window(p);

@@ -263,12 +263,24 @@ TEST_F(ToolkitLoop, DeviceEventsGoToTheFocusWindowElseTheFirstWithThatCallback) 
     rmdir(dir.c_str());
 }
 
-TEST_F(ToolkitLoop, NoDisplayIsAFatalErrorNamingTheProgram) {
-    Program p("loopprobe", Program::Options{.args = {}});
-    EXPECT_EQ(p.waitForExit(), exitedWith(1));
-    EXPECT_EQ(p.stderrText().rfind("loopprobe: ", 0), 0u) << p.stderrText();
-    EXPECT_NE(p.stderrText().find("display"), std::string::npos) << p.stderrText();
-    EXPECT_EQ(p.stdoutText(), "");
+TEST_F(ToolkitLoop, NoDisplayIsAFatalErrorSayingWhichDisplayWasTriedOnce) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        const char* message;
+    } cases[] = {
+        {{}, {}, "loopprobe: no X display to open: DISPLAY is not set; -display NAME chooses one\n"},
+        {{}, {"DISPLAY=:9999"}, "loopprobe: cannot open display ':9999'; -display NAME chooses another\n"},
+        {{"-display", "nowhere:\x1b[2J"}, {"DISPLAY=:9999"},
+         "loopprobe: cannot open display 'nowhere:\\x1b[2J'; -display NAME chooses another\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Program p("loopprobe", Program::Options{.args = c.args, .env = c.env});
+        EXPECT_EQ(p.waitForExit(), exitedWith(1));
+        EXPECT_EQ(p.stderrText(), c.message);
+        EXPECT_EQ(p.stdoutText(), "");
+    }
 }
 
 TEST_F(ToolkitLoop, LosingTheXServerEndsTheProgramWithStatusOne) {

@@ -528,8 +528,8 @@ TEST_F(ToolkitWindows, BadRequestsAreWarningsAndCallbacksMayDestroyTheirOwnWindo
     const Case cases[] = {
         {"destroy 99", "glutDestroyWindow: no window with id 99"},
         {"hide 99", "glutSetWindow: no window with id 99"},
-        {"reshape 2 0 10", "glutReshapeWindow: invalid size 0x10"},
-        {"reshape 1 10 -1", "glutReshapeWindow: invalid size 10x-1"},
+        {"reshape 2 0 10", "glutReshapeWindow: invalid size 0x10 (1 to 16384 each), ignored"},
+        {"reshape 1 10 -1", "glutReshapeWindow: invalid size 10x-1 (1 to 16384 each), ignored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -35,6 +35,22 @@ TEST(DisplayString, UnknownOrMalformedWordsAreReportedAndSkipped) {
     EXPECT_NE(warnings[0].find("sparkles"), std::string::npos);
 }
 
+TEST(DisplayString, WarningsQuoteTheWordAndStopAfterTwenty) {
+    std::vector<std::string> warnings;
+    qw::parseDisplayString("\x1b]0;x\x07 depth>=\x1b[2J", warnings);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "display string: cannot read '\\x1b]0;x\\x07'");
+    EXPECT_EQ(warnings[1], "display string: cannot read 'depth>=\\x1b[2J'");
+    std::string junk;
+    for (int i = 0; i < 1000; ++i)
+        junk += "junk" + std::to_string(i) + " ";
+    warnings.clear();
+    qw::parseDisplayString(junk + "double", warnings);
+    ASSERT_EQ(warnings.size(), 21u);
+    EXPECT_EQ(warnings[19], "display string: cannot read 'junk19'");
+    EXPECT_EQ(warnings[20], "display string: further problems in it are not reported");
+}
+
 TEST(DisplayString, ModeBitsMapToMinimums) {
     qw::PixelFormatRequest f = qw::formatFromMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     EXPECT_EQ(f.mode, 18u);

@@ -239,6 +239,58 @@ TEST_F(IfsLoaderDeathTest, CountBelowOneEndsWithStatusOne)
     }
 }
 
+TEST_F(IfsLoaderDeathTest, CountBeyondIntIsTooLargeWithItsDigitsAsWritten)
+{
+    // Each once wrapped: 4294967297 to 1 map, 2147483648 to a negative count.
+    const char *const counts[] = {"4294967297", "2147483648", "+2147483648", "99999999999999999999999999"};
+    for (const char *count : counts) {
+        std::string path = writeSystem("T", std::string("  ") + count + " maps", {"1 0 0 1 0 0"});
+        std::string digits = count[0] == '+' ? std::string("[+]") + (count + 1) : count;
+        EXPECT_EXIT(loadIfsFile(path.c_str()), testing::ExitedWithCode(1),
+                    "^IFS file <" + path + ">: map count " + digits + " is too large\n$")
+            << count;
+    }
+}
+
+TEST_F(IfsLoaderTest, BufferLoadMatchesTheFileAndReturnsWhereTheProgramWouldEnd)
+{
+    const std::string good = "one\ntwo\nBuffered\nfour\n2\nsix\n0.5 0 0 0.5 0 0\n0.5 0 0 0.5 0.5 0\n";
+    char message[IFS_MESSAGE_SIZE] = "";
+    ASSERT_EQ(loadIfsBuffer(good.data(), good.size(), "mem", 100, message, sizeof message), 0) << message;
+    std::vector<IfsMap> fromBuffer(maps, maps + map_count);
+    EXPECT_STREQ(ifs_title, "Buffered");
+    loadIfsFile(writeFile(good).c_str());
+    ASSERT_EQ(map_count, 2);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(fromBuffer[i].e, maps[i].e);
+        EXPECT_EQ(fromBuffer[i].fixed_x, maps[i].fixed_x);
+    }
+
+    struct Failure {
+        std::string text;
+        const char *message;
+    };
+    const Failure failures[] = {
+        {"", "fgets failed\n"},
+        {"one\ntwo\nT\nfour\n3\nsix\n1 0 0 1 0 0\n", "fgets failed\n"},
+        {"one\ntwo\nT\nfour\n0\n", "IFS file <mem>: map count 0, at least 1 map is needed\n"},
+        {"one\ntwo\nT\nfour\n4294967297\n", "IFS file <mem>: map count 4294967297 is too large\n"},
+        {"one\ntwo\nT\nfour\n101\n", "IFS file <mem>: map count 101 is too large\n"},  // above the cap
+        {std::string("one\ntwo\nT\nfour\n1\0\n", 17), "fgets failed\n"},
+    };
+    for (const Failure &f : failures) {
+        message[0] = '\0';
+        EXPECT_EQ(loadIfsBuffer(f.text.data(), f.text.size(), "mem", 100, message, sizeof message), 1) << f.text;
+        EXPECT_STREQ(message, f.message) << f.text;
+    }
+    // Found by fuzzing: a refused count stayed behind, and a later file
+    // without a count allocated for it unchecked.
+    const std::string tooMany = "one\ntwo\nT\nfour\n101\n", noCount = "one\ntwo\nT\nfour\nnone\nsix\n";
+    EXPECT_EQ(loadIfsBuffer(tooMany.data(), tooMany.size(), "mem", 100, message, sizeof message), 1);
+    EXPECT_EQ(loadIfsBuffer(noCount.data(), noCount.size(), "mem", 100, message, sizeof message), 1);
+    EXPECT_STREQ(message, "IFS file <mem>: map count 101 is too large\n");
+}
+
 TEST_F(IfsLoaderDeathTest, FailedAllocationEndsWithStatusOne)
 {
 #if defined(__SANITIZE_ADDRESS__)

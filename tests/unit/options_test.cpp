@@ -35,6 +35,13 @@ const GeometryCase kGeometryCases[] = {
     {"100x100+5+6junk", false},
     {"axb", false},
     {"99999999999x5", false},
+    {"16384x16384", true, true, false, 16384, 16384},
+    {"16385x100", false},
+    {"100x32767", false},
+    {"65536x65536", false},
+    {"65537x65537", false},
+    {"+2147483647+2147483647", true, false, true, 0, 0, 2147483647, 2147483647},
+    {"+2147483648+0", false},
 };
 
 TEST(Geometry, ParsesXStyleSpecifications) {
@@ -55,6 +62,39 @@ TEST(Geometry, ParsesXStyleSpecifications) {
             EXPECT_EQ(g.y, c.y);
             EXPECT_EQ(g.xFromRight, c.xFromRight);
             EXPECT_EQ(g.yFromBottom, c.yFromBottom);
+        }
+    }
+}
+
+struct PositionCase {
+    const char* text;
+    bool ok;
+    int x = 0, y = 0;
+};
+
+// A 100x50 window on a 1280x1024 screen.
+const PositionCase kPositionCases[] = {
+    {"+10+20", true, 10, 20},
+    {"-10-20", true, 1170, 954},
+    {"+-32768+32767", true, -32768, 32767},
+    {"+32768+0", false},
+    {"+0+-32769", false},
+    {"+2147483647+0", false},  // wrapped to -1 once
+    {"-2147483647-2147483647", false},  // the far-edge sums overflowed int
+    {"--2147483647+0", false},
+    {"-33000+0", true, -31820, 0},
+};
+
+TEST(Geometry, PositionsLieWithinXCoordinatesCountedWithoutOverflow) {
+    for (const auto& c : kPositionCases) {
+        SCOPED_TRACE(c.text);
+        Geometry g;
+        ASSERT_TRUE(parseGeometry(c.text, g));
+        int x = 7, y = 7;
+        ASSERT_EQ(qw::geometryPosition(g, 100, 50, 1280, 1024, x, y), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
         }
     }
 }
@@ -97,13 +137,13 @@ TEST(ToolkitOptions, TakesItsOwnOptionsAndKeepsTheRestInOrder) {
 TEST(ToolkitOptions, BadValuesAreReportedAndRemoved) {
     ToolkitOptions opts;
     std::vector<std::string> warnings;
-    auto rest = take({"prog", "-geometry", "huge", "keep", "-indirect", "-direct", "-display"}, opts, warnings);
+    auto rest = take({"prog", "-geometry", "huge\x1b[2J", "keep", "-indirect", "-direct", "-display"}, opts, warnings);
     EXPECT_EQ(rest, (std::vector<std::string>{"prog", "keep"}));
     EXPECT_FALSE(opts.haveGeometry);
     EXPECT_TRUE(opts.direct);
     EXPECT_FALSE(opts.indirect);
     ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_NE(warnings[0].find("huge"), std::string::npos);
+    EXPECT_EQ(warnings[0], "invalid -geometry value 'huge\\x1b[2J' (expected WxH+X+Y), ignored");
     EXPECT_NE(warnings[1].find("-direct"), std::string::npos);
     EXPECT_NE(warnings[2].find("-display"), std::string::npos);
 }

@@ -53,14 +53,14 @@ TEST_F(Timers, FireInDueOrderThenRegistrationOrder) {
     EXPECT_EQ(g_fired, (std::vector<int>{1, 11}));
     fireAfter(100);
     EXPECT_EQ(g_fired, (std::vector<int>{1, 11, 2, 3}));
-    EXPECT_EQ(qw::msUntilNextTimer(), -1);
+    EXPECT_EQ(qw::usUntilNextTimer(), -1);
 }
 
 TEST_F(Timers, ATimerAddedByACallbackWaitsForTheNextPass) {
     qw::addTimer(0, plain(recordAndRearm), 1);
     qw::fireDueTimers();
     EXPECT_EQ(g_fired, (std::vector<int>{1}));
-    EXPECT_EQ(qw::msUntilNextTimer(), 0);
+    EXPECT_EQ(qw::usUntilNextTimer(), 0);
     qw::fireDueTimers();
     EXPECT_EQ(g_fired, (std::vector<int>{1, 101}));
 }

@@ -122,7 +122,7 @@ TEST(VdevParser, SaysWhichDeviceALineIsFor) {
 
 TEST(VdevParser, QuotesLinesSafely) {
     EXPECT_EQ("spaceball motion 1 2 3", qw::vdev::quoteForMessage("spaceball motion 1 2 3\r"));
-    EXPECT_EQ("a?b?c%d", qw::vdev::quoteForMessage(std::string("a\x1b" "b\0c%d", 7)));
+    EXPECT_EQ("a\\x1bb\\x00c%d", qw::vdev::quoteForMessage(std::string("a\x1b" "b\0c%d", 7)));
     std::string longText(200, 'x');
     EXPECT_EQ(std::string(80, 'x') + "...", qw::vdev::quoteForMessage(longText));
 }
@@ -149,6 +149,33 @@ TEST(VdevLineAssembler, JoinsLinesSplitAcrossReads) {
     pieces.clear();
     assembler.finish(pieces);
     EXPECT_TRUE(pieces.empty());
+}
+
+TEST(VdevParser, ALineHoldingANulIsMalformed) {
+    for (std::string text : {std::string("spaceball motion 1 2 3 #\0", 25), std::string("\0", 1),
+                             std::string("spaceball\0motion 1 2 3", 22)}) {
+        qw::vdev::Line line = qw::vdev::parseLine(text);
+        EXPECT_EQ(Kind::Malformed, line.kind) << qw::vdev::quoteForMessage(text);
+        EXPECT_EQ("NUL byte in the line", line.error);
+    }
+}
+
+TEST(VdevLineAssembler, ALineThatNeverEndsIsHandedOnCutNowAndThen) {
+    qw::vdev::LineAssembler assembler(8);
+    std::vector<qw::vdev::LineAssembler::Piece> pieces;
+    std::string zeros(8 + 3 * 8 * 64, '\0');
+    assembler.feed(zeros.data(), zeros.size(), pieces);
+    ASSERT_EQ(3u, pieces.size());
+    for (auto& p : pieces) {
+        EXPECT_TRUE(p.tooLong);
+        EXPECT_EQ(std::string(8, '\0'), p.text);
+    }
+    // Its end, when it comes, still ends it, and the next line is whole.
+    assembler.feed("\nok\n", 4, pieces);
+    ASSERT_EQ(5u, pieces.size());
+    EXPECT_TRUE(pieces[3].tooLong);
+    EXPECT_EQ("ok", pieces[4].text);
+    EXPECT_FALSE(pieces[4].tooLong);
 }
 
 TEST(VdevLineAssembler, CutsOverlongLinesAndResumesAfterThem) {

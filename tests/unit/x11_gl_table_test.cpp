@@ -37,6 +37,12 @@ TEST(X11GlTable, CoreVersionsAndExtensionsDecide) {
         {"glCreateShader", context(1, 5), false},
         {"glGenVertexArrays", context(3, 0), true},
         {"glGenVertexArrays", context(2, 1), false},
+        // The extension promoted to 3.0 offers the same unsuffixed names before it.
+        {"glGenVertexArrays", context(2, 1, {"GL_ARB_vertex_array_object"}), true},
+        {"glBindFramebuffer", context(2, 1, {"GL_ARB_framebuffer_object"}), true},
+        {"glBindFramebuffer", context(2, 1, {"GL_EXT_framebuffer_object"}), false},  // that one: ...EXT only
+        {"glBindFramebufferEXT", context(2, 1, {"GL_EXT_framebuffer_object"}), true},
+        {"glDrawArraysInstancedBaseInstance", context(4, 1, {"GL_ARB_base_instance"}), true},
         {"glUniformMatrix3fv", context(4, 5), true},
         {"glSpecializeShader", context(4, 5), false},   // 4.6 or GL_ARB_gl_spirv
         {"glSpecializeShaderARB", context(4, 5, {"GL_ARB_gl_spirv"}), true},

@@ -5,6 +5,7 @@
 #include "api/api_checks.h"
 #include "core/game_mode.h"
 #include "core/mode_restore.h"
+#include "core/quote.h"
 #include "core/video_mode.h"
 #include "core/windows.h"
 #include "devices/vdev_parser.h"
@@ -44,7 +45,7 @@ extern "C" {
 QW_API void glutGameModeString(const char* string) {
     GameModeRequest r;
     if (!string || !parseGameModeString(string, r)) {
-        warning("glutGameModeString: cannot read \"%s\" as a game mode", string ? vdev::quoteForMessage(string).c_str() : "(null)");
+        warning("glutGameModeString: cannot read \"%s\" as a game mode", string ? quoteText(string).c_str() : "(null)");
         g_requestValid = false;
         return;
     }

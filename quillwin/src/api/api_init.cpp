@@ -7,6 +7,7 @@
 
 #include <quillwin/quillwin.h>
 
+#include "api/api_checks.h"
 #include "core/dispatch.h"
 #include "core/display_string.h"
 #include "core/main_loop.h"
@@ -29,15 +30,21 @@ std::string baseName(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-void applyGeometry(const Geometry& g, int screenWidth, int screenHeight) {
+void applyGeometry(const ToolkitOptions& opts, int screenWidth, int screenHeight) {
     InitSettings& init = state().init;
-    if (g.hasSize) {
-        init.width = g.width;
-        init.height = g.height;
+    const Geometry& g = opts.geometry;
+    const int width = g.hasSize ? g.width : init.width;
+    const int height = g.hasSize ? g.height : init.height;
+    int x = 0, y = 0;
+    if (g.hasPosition && !geometryPosition(g, width, height, screenWidth, screenHeight, x, y)) {
+        warning("%s", invalidGeometryWarning(opts.geometryText).c_str());
+        return;
     }
+    init.width = width;
+    init.height = height;
     if (g.hasPosition) {
-        init.x = g.xFromRight ? screenWidth - init.width - g.x : g.x;
-        init.y = g.yFromBottom ? screenHeight - init.height - g.y : g.y;
+        init.x = x;
+        init.y = y;
         init.positionSet = true;
     }
 }
@@ -87,16 +94,21 @@ QW_API void glutInit(int* argcp, char** argv) {
     std::string error;
     if (!backend().open(display, opts.synchronous, error)) {
         destroyBackend();
-        fatal("failed to open display '%s': %s", display.c_str(), error.c_str());
+        if (display.empty())
+            fatal("no X display to open: DISPLAY is not set; -display NAME chooses one");
+        else
+            fatal("%s; -display NAME chooses another", error.c_str());
         return;
     }
     if (opts.haveGeometry)
-        applyGeometry(opts.geometry, backend().screenWidth(), backend().screenHeight());
+        applyGeometry(opts, backend().screenWidth(), backend().screenHeight());
     s.initialised = true;
     devicesInit(opts.vdev);
 }
 
 QW_API void glutInitWindowPosition(int x, int y) {
+    if (!checkWindowPosition("glutInitWindowPosition", x, y))
+        return;
     InitSettings& init = state().init;
     init.x = x;
     init.y = y;
@@ -104,10 +116,8 @@ QW_API void glutInitWindowPosition(int x, int y) {
 }
 
 QW_API void glutInitWindowSize(int width, int height) {
-    if (width <= 0 || height <= 0) {
-        warning("glutInitWindowSize: invalid size %dx%d, ignored", width, height);
+    if (!checkWindowSize("glutInitWindowSize", width, height))
         return;
-    }
     state().init.width = width;
     state().init.height = height;
 }

@@ -197,10 +197,20 @@ QW_API void glutSetOption(GLenum option, int value) {
         }
         s.actionOnWindowClose = value;
         return;
-    case GLUT_INIT_WINDOW_X: s.init.x = value; s.init.positionSet = true; return;
-    case GLUT_INIT_WINDOW_Y: s.init.y = value; s.init.positionSet = true; return;
-    case GLUT_INIT_WINDOW_WIDTH: if (value > 0) s.init.width = value; return;
-    case GLUT_INIT_WINDOW_HEIGHT: if (value > 0) s.init.height = value; return;
+    case GLUT_INIT_WINDOW_X:
+        if (checkWindowPosition("glutSetOption", value, 0)) {
+            s.init.x = value;
+            s.init.positionSet = true;
+        }
+        return;
+    case GLUT_INIT_WINDOW_Y:
+        if (checkWindowPosition("glutSetOption", 0, value)) {
+            s.init.y = value;
+            s.init.positionSet = true;
+        }
+        return;
+    case GLUT_INIT_WINDOW_WIDTH: if (checkWindowSize("glutSetOption", value, 1)) s.init.width = value; return;
+    case GLUT_INIT_WINDOW_HEIGHT: if (checkWindowSize("glutSetOption", 1, value)) s.init.height = value; return;
     case GLUT_INIT_DISPLAY_MODE: glutInitDisplayMode(unsigned(value)); return;
     case GLUT_RENDERING_CONTEXT: s.useCurrentContext = value == GLUT_USE_CURRENT_CONTEXT; return;
     case GLUT_DIRECT_RENDERING:

@@ -1,4 +1,6 @@
 // Window management calls.
+#include <algorithm>
+
 #include <quillwin/quillwin.h>
 
 #include "api/api_checks.h"
@@ -24,12 +26,21 @@ QW_API int glutCreateSubWindow(int window, int x, int y, int width, int height) 
         fatal("glutCreateSubWindow: no window with id %d", window);
         return 0;
     }
-    // Negative sizes and positions count from the parent's far edge.
-    if (width < 0)
-        width = parent->width + width - x;
-    if (height < 0)
-        height = parent->height + height - y;
-    return createWindow("", window, x, y, width > 0 ? width : 1, height > 0 ? height : 1);
+    // Negative sizes count from the parent's far edge.
+    long long w = width < 0 ? 0LL + parent->width + width - x : width;
+    long long h = height < 0 ? 0LL + parent->height + height - y : height;
+    w = std::max(w, 1LL);
+    h = std::max(h, 1LL);
+    // A subwindow cannot be refused like a setting: it is made within limits.
+    if (!checkWindowSize("glutCreateSubWindow", w, h)) {
+        w = std::min(w, kMaxWindowSide);
+        h = std::min(h, kMaxWindowSide);
+    }
+    if (!checkWindowPosition("glutCreateSubWindow", x, y)) {
+        x = int(std::clamp<long long>(x, kMinWindowCoord, kMaxWindowCoord));
+        y = int(std::clamp<long long>(y, kMinWindowCoord, kMaxWindowCoord));
+    }
+    return createWindow("", window, x, y, int(w), int(h));
 }
 
 QW_API void glutDestroyWindow(int window) {
@@ -82,10 +93,8 @@ QW_API void glutReshapeWindow(int width, int height) {
     Window* w = requireWindow("glutReshapeWindow");
     if (!w)
         return;
-    if (width <= 0 || height <= 0) {
-        warning("glutReshapeWindow: invalid size %dx%d", width, height);
+    if (!checkWindowSize("glutReshapeWindow", width, height))
         return;
-    }
     if (!w->parent && backend().isFullScreen(w->native))
         backend().setFullScreen(w->native, false);
     backend().resizeWindow(w->native, width, height);
@@ -93,7 +102,7 @@ QW_API void glutReshapeWindow(int width, int height) {
 
 QW_API void glutPositionWindow(int x, int y) {
     Window* w = requireWindow("glutPositionWindow");
-    if (!w)
+    if (!w || !checkWindowPosition("glutPositionWindow", x, y))
         return;
     if (!w->parent && backend().isFullScreen(w->native))
         backend().setFullScreen(w->native, false);

@@ -7,6 +7,8 @@
 
 #include <quillwin/quillwin.h>
 
+#include "quote.h"
+
 namespace qw {
 
 PixelFormatRequest formatFromMode(unsigned mode) {
@@ -22,6 +24,8 @@ PixelFormatRequest formatFromMode(unsigned mode) {
 }
 
 namespace {
+
+constexpr size_t kMaxDisplayStringWarnings = 20;
 
 struct Criterion {
     std::string name;
@@ -78,7 +82,7 @@ PixelFormatRequest parseDisplayString(const std::string& text, std::vector<std::
     while (words >> word) {
         Criterion c;
         if (!splitCriterion(word, c)) {
-            warnings.push_back("display string: cannot read '" + word + "'");
+            warnings.push_back("display string: cannot read '" + quoteText(word) + "'");
             continue;
         }
         const std::string& n = c.name;
@@ -123,8 +127,13 @@ PixelFormatRequest parseDisplayString(const std::string& text, std::vector<std::
                    n == "xtruecolor" || n == "xdirectcolor") {
             // Accepted; the backend picks among the formats that meet the rest.
         } else {
-            warnings.push_back("display string: unknown criterion '" + n + "'");
+            warnings.push_back("display string: unknown criterion '" + quoteText(n) + "'");
         }
+    }
+    // A string of junk words must not flood standard error.
+    if (warnings.size() > kMaxDisplayStringWarnings) {
+        warnings.resize(kMaxDisplayStringWarnings);
+        warnings.push_back("display string: further problems in it are not reported");
     }
     return f;
 }

@@ -40,8 +40,10 @@ void drainWakePipe() {
     }
 }
 
-// Polls the extra sources without waiting and runs the handlers of the readable ones.
-void serviceSources(int timeoutMs) {
+// Waits up to timeoutUs microseconds (-1: for ever) for the connection and
+// the extra sources, and runs the handlers of the readable sources. Timers
+// are due to the microsecond, so the wait is as fine as that.
+void serviceSources(int64_t timeoutUs) {
     std::vector<pollfd> fds;
     if (haveBackend())
         fds.push_back({backend().connectionFd(), POLLIN, 0});
@@ -51,9 +53,10 @@ void serviceSources(int timeoutMs) {
     size_t firstSource = fds.size();
     for (auto& [fd, handler] : g_sources)
         fds.push_back({fd, POLLIN, 0});
-    if (timeoutMs == 0 && fds.size() == firstSource)
+    if (timeoutUs == 0 && fds.size() == firstSource)
         return;
-    int n = poll(fds.data(), fds.size(), timeoutMs);
+    timespec timeout{time_t(timeoutUs / 1000000), long(timeoutUs % 1000000) * 1000};
+    int n = ppoll(fds.data(), fds.size(), timeoutUs < 0 ? nullptr : &timeout, nullptr);
     if (n <= 0)
         return;
     if (g_wakePipe[0] >= 0)
@@ -84,19 +87,19 @@ bool loopReturning() {
            (g_passHadWindows && s.actionOnWindowClose == GLUT_ACTION_CONTINUE_EXECUTION && s.windows.empty());
 }
 
-// Milliseconds the loop may sleep: -1 forever, 0 not at all.
-int sleepBudget() {
+// Microseconds the loop may sleep: -1 forever, 0 not at all.
+int64_t sleepBudget() {
     ToolkitState& s = state();
     if (s.leaveLoop || idleRegistered() || anyWindowWork())
         return 0;
     if (haveBackend() && backend().hasBufferedEvents())
         return 0;
-    int64_t budget = msUntilNextTimer();
+    int64_t budget = usUntilNextTimer();
     if (int64_t untilPoll = msUntilJoystickPoll(); untilPoll >= 0)
-        budget = budget < 0 ? untilPoll : std::min(budget, untilPoll);
-    if (budget > 1000000)
-        budget = 1000000;
-    return int(budget);
+        budget = budget < 0 ? untilPoll * 1000 : std::min(budget, untilPoll * 1000);
+    if (budget > 1000000000)
+        budget = 1000000000;
+    return budget;
 }
 
 }  // namespace
@@ -171,7 +174,7 @@ void runMainLoop() {
             break;
         if (s.actionOnWindowClose == GLUT_ACTION_CONTINUE_EXECUTION && s.windows.empty())
             break;
-        int budget = sleepBudget();
+        int64_t budget = sleepBudget();
         if (budget != 0)
             serviceSources(budget);
     }

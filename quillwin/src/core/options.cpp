@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include "quote.h"
 #include "scan.h"
+#include "window_limits.h"
 
 namespace qw {
 
@@ -14,12 +16,12 @@ bool parseGeometry(const std::string& text, Geometry& out) {
     if (pos < text.size() && text[pos] == '=')
         ++pos;
     if (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-        if (!scanUnsigned(text, pos, g.width, INT_MAX))
+        if (!scanUnsigned(text, pos, g.width, kMaxWindowSide))
             return false;
         if (pos >= text.size() || (text[pos] != 'x' && text[pos] != 'X'))
             return false;
         ++pos;
-        if (!scanUnsigned(text, pos, g.height, INT_MAX))
+        if (!scanUnsigned(text, pos, g.height, kMaxWindowSide))
             return false;
         if (g.width <= 0 || g.height <= 0)
             return false;
@@ -58,6 +60,20 @@ bool parseGeometry(const std::string& text, Geometry& out) {
     return true;
 }
 
+bool geometryPosition(const Geometry& g, int width, int height, int screenWidth, int screenHeight, int& x, int& y) {
+    long long left = g.xFromRight ? 0LL + screenWidth - width - g.x : g.x;
+    long long top = g.yFromBottom ? 0LL + screenHeight - height - g.y : g.y;
+    if (!windowPositionInRange(left, top))
+        return false;
+    x = int(left);
+    y = int(top);
+    return true;
+}
+
+std::string invalidGeometryWarning(const std::string& text) {
+    return "invalid -geometry value '" + quoteText(text) + "' (expected WxH+X+Y), ignored";
+}
+
 void takeToolkitOptions(int& argc, char** argv, ToolkitOptions& opts, std::vector<std::string>& warnings) {
     if (argc <= 0 || !argv)
         return;
@@ -81,8 +97,9 @@ void takeToolkitOptions(int& argc, char** argv, ToolkitOptions& opts, std::vecto
                 if (parseGeometry(value, g)) {
                     opts.haveGeometry = true;
                     opts.geometry = g;
+                    opts.geometryText = value;
                 } else {
-                    warnings.push_back("invalid -geometry value '" + value + "' (expected WxH+X+Y), ignored");
+                    warnings.push_back(invalidGeometryWarning(value));
                 }
             }
         } else if (std::strcmp(arg, "-vdev") == 0) {

@@ -79,12 +79,13 @@ struct Window {
     bool destroying = false;
     uint64_t serial = 0;         // never reused, unlike ids: tells a new window from a gone one
     std::shared_ptr<IndexEmulation> indexEmulation;  // colour-index windows
+    bool singleBuffered = false;  // flushed after each display callback
 
     WindowCallbacks cb;
 };
 
 struct TimerEntry {
-    int64_t due = 0;           // ms since init
+    int64_t due = 0;           // microseconds since init
     uint64_t order = 0;        // tie-break: registration order
     Callback<int> fn;
     int value = 0;
@@ -149,5 +150,8 @@ Window* currentWindow();
 // Monotonic milliseconds since glutInit.
 int64_t elapsedMs();
 int64_t monotonicMs();
+// The same clocks in microseconds, for timers that must not fire early or late.
+int64_t elapsedUs();
+int64_t monotonicUs();
 
 }  // namespace qw

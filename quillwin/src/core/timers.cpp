@@ -16,7 +16,7 @@ bool later(const TimerEntry& a, const TimerEntry& b) {
 void addTimer(unsigned msecs, Callback<int> fn, int value) {
     ToolkitState& s = state();
     TimerEntry t;
-    t.due = elapsedMs() + msecs;
+    t.due = elapsedUs() + int64_t(msecs) * 1000;
     t.order = s.timerOrder++;
     t.fn = fn;
     t.value = value;
@@ -24,18 +24,18 @@ void addTimer(unsigned msecs, Callback<int> fn, int value) {
     std::push_heap(s.timers.begin(), s.timers.end(), later);
 }
 
-int64_t msUntilNextTimer() {
+int64_t usUntilNextTimer() {
     const auto& timers = state().timers;
     if (timers.empty())
         return -1;
-    return std::max<int64_t>(0, timers.front().due - elapsedMs());
+    return std::max<int64_t>(0, timers.front().due - elapsedUs());
 }
 
 void fireDueTimers(bool (*stop)()) {
     ToolkitState& s = state();
     if (s.timers.empty())
         return;
-    int64_t now = elapsedMs();
+    int64_t now = elapsedUs();
     uint64_t limit = s.timerOrder;  // only those registered before this pass
     while (!s.timers.empty() && s.timers.front().due <= now && s.timers.front().order < limit) {
         std::pop_heap(s.timers.begin(), s.timers.end(), later);

@@ -8,8 +8,8 @@
 namespace qw {
 
 void addTimer(unsigned msecs, Callback<int> fn, int value);
-// Milliseconds until the earliest timer is due (0 when overdue), -1 when none.
-int64_t msUntilNextTimer();
+// Microseconds until the earliest timer is due (0 when overdue), -1 when none.
+int64_t usUntilNextTimer();
 // Fires the timers due now; timers added by those callbacks wait for the
 // next call. Stops early once stop() (when given) turns true.
 void fireDueTimers(bool (*stop)() = nullptr);

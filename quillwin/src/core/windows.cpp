@@ -110,6 +110,7 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
             return 0;
         }
     }
+    w->singleBuffered = !(request.format.mode & GLUT_DOUBLE);
     w->width = request.width;
     w->height = request.height;
     w->x = request.x;
@@ -220,6 +221,12 @@ void processWindowWork(bool (*stop)()) {
                 fatal("window %d needs redrawing but has no display callback", id);
             if (!s.initialised)
                 return;
+            // The renderer may hold a single-buffered picture until a flush,
+            // and classic programs count on it showing without one.
+            if (Window* shown = findWindow(id); shown && shown->singleBuffered && !shown->destroying) {
+                makeWindowCurrent(*shown);
+                glFlush();
+            }
             if (s.init.context.debugChecks)
                 reportGlErrorsAfterDisplay(id);
         }

@@ -1,6 +1,8 @@
 #include "devices.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 
 #include "core/device_dispatch.h"
 #include "core/poll_sources.h"
+#include "core/quote.h"
 #include "core/report.h"
 #include "joystick_devices.h"
 #include "spaceball_spnav.h"
@@ -26,6 +29,11 @@ constexpr size_t STARTUP_READ_LIMIT = 64 * 1024;
 constexpr size_t READ_LIMIT = 16 * 1024;
 // A virtual spaceball reports at least as many buttons as an unknown real one.
 constexpr int MIN_VIRTUAL_SPACEBALL_BUTTONS = 2;
+// What a stream of garbage may cost: warnings beyond the first ones are
+// suppressed, and a stream sending nothing usable for this many lines in a
+// row is closed (a stream of zeros or random bytes never ends by itself).
+constexpr int MAX_STREAM_WARNINGS = 20;
+constexpr int MAX_UNUSABLE_LINES_IN_A_ROW = 100;
 
 struct PendingLine {
     int number = 0;
@@ -35,7 +43,9 @@ struct PendingLine {
 };
 
 vdev::Stream g_stream;
-std::string g_path;
+std::string g_path;  // quoted, for messages
+int g_warnings = 0;
+int g_unusableInARow = 0;
 int g_hook = 0;
 // Bumped whenever the stream closes, so a handler notices that a callback
 // it ran has shut the devices down under it.
@@ -73,6 +83,42 @@ void countDeviceNumbers(const vdev::Line& line) {
 
 int glutState(vdev::Action action) { return action == vdev::Action::Down ? GLUT_DOWN : GLUT_UP; }
 
+void streamWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Warnings about the stream's content, the first MAX_STREAM_WARNINGS of them.
+void streamWarning(const char* fmt, ...) {
+    if (++g_warnings > MAX_STREAM_WARNINGS + 1)
+        return;
+    if (g_warnings == MAX_STREAM_WARNINGS + 1) {
+        warning("virtual device stream %s: further warnings about it are suppressed", g_path.c_str());
+        return;
+    }
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    warning("%s", text);
+}
+
+void stopReading() {
+    if (g_stream.isOpen()) {
+        removePollSource(g_stream.fd());
+        g_stream.close();
+    }
+}
+
+// True when the stream has just been given up on.
+bool countUnusableLine() {
+    if (++g_unusableInARow < MAX_UNUSABLE_LINES_IN_A_ROW)
+        return false;
+    warning("virtual device stream %s: %d unusable lines in a row, no longer read", g_path.c_str(),
+            MAX_UNUSABLE_LINES_IN_A_ROW);
+    stopReading();
+    g_pending.clear();
+    return true;
+}
+
 void enqueue(std::vector<vdev::NumberedLine>& lines) {
     for (auto& line : lines) {
         PendingLine p;
@@ -90,22 +136,26 @@ void enqueue(std::vector<vdev::NumberedLine>& lines) {
 }
 
 void warnSkipped(const PendingLine& p, const std::string& reason) {
-    warning("virtual device stream %s, line %d: %s, skipped: \"%s\"", g_path.c_str(), p.number, reason.c_str(),
-            vdev::quoteForMessage(p.text).c_str());
+    streamWarning("virtual device stream %s, line %d: %s, skipped: \"%s\"", g_path.c_str(), p.number,
+                  quoteText(reason, 160).c_str(), vdev::quoteForMessage(p.text).c_str());
 }
 
 void deliver(const PendingLine& p) {
     const vdev::Line& line = p.parsed;
     if (p.tooLong) {
-        warning("virtual device stream %s, line %d: line too long, skipped: \"%s\"", g_path.c_str(), p.number,
-                vdev::quoteForMessage(p.text).c_str());
+        streamWarning("virtual device stream %s, line %d: line too long, skipped: \"%s\"", g_path.c_str(),
+                      p.number, vdev::quoteForMessage(p.text).c_str());
+        countUnusableLine();
         return;
     }
+    if (line.kind != vdev::Kind::Blank && line.kind != vdev::Kind::Malformed)
+        g_unusableInARow = 0;
     switch (line.kind) {
     case vdev::Kind::Blank:
         return;
     case vdev::Kind::Malformed:
         warnSkipped(p, line.error);
+        countUnusableLine();
         return;
     case vdev::Kind::JoystickDeclare:
     case vdev::Kind::JoystickAxis:
@@ -165,10 +215,7 @@ bool readStream(size_t limit) {
     if (status == vdev::Stream::Status::Failed)
         warning("virtual device stream %s: read failed: %s", g_path.c_str(), error.c_str());
     // The pending lines still go out; only the reading stops.
-    if (g_stream.isOpen()) {
-        removePollSource(g_stream.fd());
-        g_stream.close();
-    }
+    stopReading();
     return false;
 }
 
@@ -180,10 +227,12 @@ void onStreamReadable() {
 }
 
 void openStream(const std::string& path) {
-    g_path = path;
+    g_path = quoteText(path, 200);
+    g_warnings = 0;
+    g_unusableInARow = 0;
     std::string error;
     if (!g_stream.open(path, error)) {
-        warning("cannot open virtual device stream %s: %s", path.c_str(), error.c_str());
+        warning("cannot open virtual device stream %s: %s", g_path.c_str(), error.c_str());
         return;
     }
     g_virtualSpaceball = true;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/quote.h"
+
 namespace qw::vdev {
 
 namespace {
@@ -188,6 +190,9 @@ Line parseTablet(const std::vector<std::string_view>& w) {
 }  // namespace
 
 Line parseLine(std::string_view text) {
+    // Not text: a NUL would also hide the rest of the line from messages.
+    if (text.find('\0') != std::string_view::npos)
+        return malformed("NUL byte in the line");
     std::vector<std::string_view> w = splitWords(text);
     if (w.empty())
         return Line{};
@@ -247,14 +252,7 @@ const char* deviceName(Kind kind) {
 std::string quoteForMessage(std::string_view text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
-    std::string out;
-    for (size_t i = 0; i < text.size() && i < QUOTE_LIMIT; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        out += (c < 0x20 && c != '\t') || c == 0x7F ? '?' : static_cast<char>(c);
-    }
-    if (text.size() > QUOTE_LIMIT)
-        out += "...";
-    return out;
+    return quoteText(text, QUOTE_LIMIT);
 }
 
 void LineAssembler::feed(const char* data, size_t size, std::vector<Piece>& out) {
@@ -264,10 +262,18 @@ void LineAssembler::feed(const char* data, size_t size, std::vector<Piece>& out)
             out.push_back(Piece{std::move(partial_), overflow_});
             partial_.clear();
             overflow_ = false;
+            dropped_ = 0;
         } else if (partial_.size() < limit_) {
             partial_ += c;
         } else {
             overflow_ = true;
+            // A line end may never come (a stream of zeros): the cut line
+            // is handed on now and then, so the flood shows and can be
+            // bounded.
+            if (++dropped_ == limit_ * 64) {
+                out.push_back(Piece{partial_, true});
+                dropped_ = 0;
+            }
         }
     }
 }
@@ -277,6 +283,7 @@ void LineAssembler::finish(std::vector<Piece>& out) {
         out.push_back(Piece{std::move(partial_), overflow_});
     partial_.clear();
     overflow_ = false;
+    dropped_ = 0;
 }
 
 }  // namespace qw::vdev

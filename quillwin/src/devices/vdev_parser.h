@@ -52,13 +52,14 @@ Line parseLine(std::string_view text);
 // null for Blank and Malformed.
 const char* deviceName(Kind kind);
 
-// The line made safe and short enough to quote in a warning: control
-// characters become '?', and long text is cut with "...".
+// The line made safe and short enough to quote in a warning (see
+// quoteText), without its line end.
 std::string quoteForMessage(std::string_view text);
 
 // Cuts a byte stream into lines as it arrives. Memory stays bounded: a line
 // longer than the limit keeps only its first `limit` bytes, is marked
-// tooLong, and the rest of it is dropped up to its line end.
+// tooLong, and the rest of it is dropped up to its line end (the cut line
+// is handed on again each time another 64 times the limit has been dropped).
 class LineAssembler {
 public:
     struct Piece {
@@ -77,6 +78,7 @@ private:
     size_t limit_;
     std::string partial_;
     bool overflow_ = false;
+    size_t dropped_ = 0;  // bytes of the current over-long line dropped since it was last handed on
 };
 
 }  // namespace qw::vdev

@@ -10,18 +10,31 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include "core/quote.h"
 #include "core/report.h"
 #include "x11_internal.h"
 #include "x11_touch.h"
+#include "x11_props.h"
 #include "quillwin/quillwin.h"
 
 namespace qw::x11 {
 
 namespace {
 
-// Error trapping: while trapDepth > 0 errors are recorded, not reported.
-int trapDepth = 0;
-int trappedError = 0;
+// Error trapping: the open traps, innermost last, each with the serial of
+// its first request; an error belongs to the innermost trap it follows.
+struct Trap {
+    unsigned long firstSerial;
+    int error;
+};
+std::vector<Trap> traps;
+
+// The atoms every program needs, interned together in one round trip.
+const char* const kCommonAtoms[] = {
+    "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_PING", "_NET_WM_PID", "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+};
 
 void reportXError(Display* dpy, const XErrorEvent& e) {
     char text[256] = "";
@@ -30,10 +43,11 @@ void reportXError(Display* dpy, const XErrorEvent& e) {
 }
 
 int onXError(Display* dpy, XErrorEvent* e) {
-    if (trapDepth > 0) {
-        if (trappedError == 0) trappedError = e->error_code;
-        return 0;
-    }
+    for (auto t = traps.rbegin(); t != traps.rend(); ++t)
+        if (e->serial >= t->firstSerial) {
+            if (t->error == 0) t->error = e->error_code;
+            return 0;
+        }
     // Another client may destroy one of our windows while requests for it
     // are on their way. Whether that is what happened is known only once
     // its DestroyNotify, read before this error, has been handled, so such
@@ -72,26 +86,26 @@ void X11Backend::reportDeferredErrors() {
             reportXError(dpy_, e);
 }
 
-ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy), saved_(trappedError) {
-    if (dpy_) XSync(dpy_, False);  // errors from earlier requests are not ours
-    ++trapDepth;
-    trappedError = 0;
-}
+// Errors of earlier requests are not ours: the serial tells them apart,
+// with no need to wait for the server.
+ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy) { traps.push_back(Trap{dpy_ ? NextRequest(dpy_) : 0, 0}); }
 
 int ErrorTrap::finish() {
-    if (!done_) {
-        if (dpy_) XSync(dpy_, False);
-        done_ = true;
-        --trapDepth;
-    }
-    int code = trappedError;
-    return code;
+    if (!done_ && dpy_) XSync(dpy_, False);
+    return finishAfterReply();
 }
 
-ErrorTrap::~ErrorTrap() {
-    finish();
-    trappedError = saved_;  // an enclosing trap keeps its own record
+// Traps end in the reverse order of their start (they live on the stack).
+int ErrorTrap::finishAfterReply() {
+    if (!done_) {
+        done_ = true;
+        code_ = traps.back().error;
+        traps.pop_back();
+    }
+    return code_;
 }
+
+ErrorTrap::~ErrorTrap() { finish(); }
 
 void installErrorHandlers() {
     XSetErrorHandler(onXError);
@@ -109,7 +123,7 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     dpy_ = XOpenDisplay(name);
     if (!dpy_) {
         const char* shown = name ? name : std::getenv("DISPLAY");
-        error = std::string("cannot open display '") + (shown ? shown : "") + "'";
+        error = "cannot open display '" + qw::quoteText(shown ? shown : "") + "'";
         return false;
     }
     if (synchronous) XSynchronize(dpy_, True);
@@ -121,7 +135,7 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     if (!glXQueryExtension(dpy_, &glxError, &glxEvent) || !glXQueryVersion(dpy_, &glxMajor, &glxMinor) ||
         glxMajor < 1 || (glxMajor == 1 && glxMinor < 3)) {
         const char* shown = DisplayString(dpy_);
-        error = std::string("display '") + (shown ? shown : "") + "' has no GLX 1.3 support";
+        error = "display '" + qw::quoteText(shown ? shown : "") + "' has no GLX 1.3 support";
         XCloseDisplay(dpy_);
         dpy_ = nullptr;
         return false;
@@ -131,14 +145,14 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     // for a held key instead of release/press pairs.
     Bool supported = False;
     detectableRepeat_ = XkbSetDetectableAutoRepeat(dpy_, True, &supported) && supported;
-
-    XKeyboardState ks;
-    XGetKeyboardControl(dpy_, &ks);
-    savedRepeatMode_ = ks.global_auto_repeat;
     repeatChanged_ = false;
 
-    refreshModifierMasks();
-    refreshWmSupported();
+    // Each round trip here delays the first frame: the atoms go in one, and
+    // the modifier map, the keyboard's repeat mode and the window manager's
+    // list are read when first needed.
+    std::vector<Atom> common(std::size(kCommonAtoms));
+    if (XInternAtoms(dpy_, const_cast<char**>(kCommonAtoms), int(common.size()), False, common.data()))
+        for (size_t i = 0; i < common.size(); ++i) atoms_.emplace(kCommonAtoms[i], common[i]);
     // Without XInput 2.2 there is no touch, and nothing to say about it.
     touch_ = std::make_unique<XInputTouch>(*this);
     if (!touch_->open()) touch_.reset();
@@ -169,6 +183,7 @@ void X11Backend::close() {
     shareContext_ = nullptr;
     contextOrder_.clear();
     atoms_.clear();
+    modifierMasksKnown_ = false;
     wmSupported_.clear();
     popupConfig_ = nullptr;
     popupConfigChosen_ = false;
@@ -200,38 +215,20 @@ void X11Backend::refreshWmSupported() {
     wmSupported_.clear();
     wmCheckWindow_ = 0;
     if (!dpy_) return;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
     // A live EWMH window manager keeps a check window whose own property
     // points back at itself; without one, _NET_SUPPORTED may be stale.
-    if (XGetWindowProperty(dpy_, root_, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) != Success ||
-        !data || count != 1) {
-        if (data) XFree(data);
-        return;
-    }
-    ::Window check = *reinterpret_cast<::Window*>(data);
-    XFree(data);
-    data = nullptr;
+    auto check = readProperty32(dpy_, root_, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 1, 1);
+    if (!check) return;
+    ::Window checkWindow = (*check)[0];
     {
         ErrorTrap trap(dpy_);
-        int st = XGetWindowProperty(dpy_, check, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                                    &format, &count, &after, &data);
-        bool ok = st == Success && data && count == 1 && *reinterpret_cast<::Window*>(data) == check;
-        if (data) XFree(data);
-        data = nullptr;
-        if (trap.finish() != 0 || !ok) return;
+        auto self = readProperty32(dpy_, checkWindow, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 1, 1);
+        bool ok = self && (*self)[0] == checkWindow;
+        if (trap.finishAfterReply() != 0 || !ok) return;
     }
-    wmCheckWindow_ = check;
-    if (XGetWindowProperty(dpy_, root_, atom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        Atom* atoms = reinterpret_cast<Atom*>(data);
-        wmSupported_.assign(atoms, atoms + count);
-    }
-    if (data) XFree(data);
+    wmCheckWindow_ = checkWindow;
+    if (auto supported = readProperty32(dpy_, root_, atom("_NET_SUPPORTED"), XA_ATOM, 0, 4096))
+        wmSupported_.assign(supported->begin(), supported->end());
 }
 
 bool X11Backend::wmSupports(Atom a) {
@@ -249,12 +246,18 @@ bool X11Backend::hasBufferedEvents() { return dpy_ && QLength(dpy_) > 0; }
 
 void X11Backend::setGlobalKeyRepeat(int glutRepeatMode) {
     if (!dpy_) return;
+    if (!repeatChanged_) {
+        // "Default" is the state before our first change.
+        XKeyboardState ks;
+        XGetKeyboardControl(dpy_, &ks);
+        savedRepeatMode_ = ks.global_auto_repeat;
+    }
     XKeyboardControl kc;
     switch (glutRepeatMode) {
     case GLUT_KEY_REPEAT_OFF: kc.auto_repeat_mode = AutoRepeatModeOff; break;
     case GLUT_KEY_REPEAT_ON: kc.auto_repeat_mode = AutoRepeatModeOn; break;
     default:
-        // "Default" is the state the keyboard had when we connected.
+        // "Default" is the state the keyboard had before we changed it.
         kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
         break;
     }
@@ -266,6 +269,7 @@ void X11Backend::setGlobalKeyRepeat(int glutRepeatMode) {
 // Which of Mod1..Mod5 carry Alt and Super: read from the modifier map, with
 // the usual Mod1 / Mod4 when the map names neither.
 void X11Backend::refreshModifierMasks() {
+    modifierMasksKnown_ = true;
     altMask_ = Mod1Mask;
     superMask_ = Mod4Mask;
     XModifierKeymap* map = XGetModifierMapping(dpy_);
@@ -285,7 +289,11 @@ void X11Backend::refreshModifierMasks() {
     if (super) superMask_ = super;
 }
 
-int X11Backend::glutModifiers(unsigned state) const {
+int X11Backend::glutModifiers(unsigned state) {
+    // Alt and Super live on Mod1..Mod5: with none of them down, which is
+    // which does not matter yet.
+    const unsigned anyMod = Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+    if (!modifierMasksKnown_ && (state & anyMod)) refreshModifierMasks();
     int m = 0;
     if (state & ShiftMask) m |= GLUT_ACTIVE_SHIFT;
     if (state & ControlMask) m |= GLUT_ACTIVE_CTRL;

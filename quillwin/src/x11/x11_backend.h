@@ -243,7 +243,7 @@ private:
     void emitConfigure(NativeWindow& w, int x, int y, int width, int height, std::vector<Event>& out);
     void emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out);
     void refreshModifierMasks();
-    int glutModifiers(unsigned state) const;
+    int glutModifiers(unsigned state);
 
     // x11_gl.cpp
     bool contextHasExtension(const char* name);
@@ -270,8 +270,9 @@ private:
     unsigned char keysDown_[32] = {};     // keycodes known to be down
     bool pendingRepeatPress_ = false;     // next press pairs with a repeat release
     unsigned altMask_ = Mod1Mask, superMask_ = Mod4Mask;
+    bool modifierMasksKnown_ = false;     // read on the first event that needs them
 
-    int savedRepeatMode_ = -1;            // AutoRepeatModeOn/Off at open
+    int savedRepeatMode_ = -1;            // AutoRepeatModeOn/Off before our first change
     bool repeatChanged_ = false;
 
     FrameExtents defaultExtents_ = kGuessedFrameExtents;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "core/report.h"
 #include "quillwin/quillwin.h"
@@ -63,9 +64,10 @@ GLXFBConfig X11Backend::chooseConfig(const PixelFormatRequest& f, std::string& e
         return nullptr;
     }
 
-    std::vector<int> attrs = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
-                              index ? GLX_COLOR_INDEX_BIT : GLX_RGBA_BIT, GLX_STEREO, wantStereo ? True : False,
-                              GLX_DOUBLEBUFFER, int(GLX_DONT_CARE)};
+    std::vector<int> attrs = {GLX_DOUBLEBUFFER, wantDouble ? True : False, GLX_X_RENDERABLE, True,
+                              GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
+                              index ? GLX_COLOR_INDEX_BIT : GLX_RGBA_BIT, GLX_STEREO, wantStereo ? True : False};
+    const size_t doubleBufferValue = 1;
     auto add = [&](int a, int v) {
         attrs.push_back(a);
         attrs.push_back(v);
@@ -94,41 +96,73 @@ GLXFBConfig X11Backend::chooseConfig(const PixelFormatRequest& f, std::string& e
     attrs.push_back(None);
 
     int count = 0;
+    // The buffering asked for first: it is the first thing the score weighs,
+    // and it halves the list to score. A single-buffered window may live on
+    // a double-buffered configuration where there is no other.
     GLXFBConfig* configs = glXChooseFBConfig(dpy_, screen_, attrs.data(), &count);
+    if (!wantDouble && count == 0) {
+        if (configs) XFree(configs);
+        attrs[doubleBufferValue] = int(GLX_DONT_CARE);
+        configs = glXChooseFBConfig(dpy_, screen_, attrs.data(), &count);
+    }
     GLXFBConfig best = nullptr;
     Score bestScore{};
     const int defaultDepth = DefaultDepth(dpy_, screen_);
+    // The depth of every visual of the screen from one list: asking for each
+    // configuration's visual in turn costs more than the rest of the choice.
+    std::unordered_map<VisualID, int> depthOf;
+    XVisualInfo pattern{};
+    pattern.screen = screen_;
+    int visualCount = 0;
+    if (XVisualInfo* visuals = XGetVisualInfo(dpy_, VisualScreenMask, &pattern, &visualCount)) {
+        for (int v = 0; v < visualCount; ++v) depthOf[visuals[v].visualid] = visuals[v].depth;
+        XFree(visuals);
+    }
+    auto over = [](int have, int want) { return have > want ? have - want : 0; };
+    // Key k of a configuration's score. Each costs a query or two, and the
+    // library checks the configuration against its whole list on every
+    // query, so a configuration is dropped at its first key worse than the
+    // best one's.
+    auto key = [&](GLXFBConfig c, size_t k, int visualDepth, int dbl) {
+        switch (k) {
+        case 0: return wantDouble == (dbl != 0) ? 0 : 1;
+        case 1: return configAttrib(dpy_, c, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG ? 1 : 0;
+        case 2: return visualDepth == defaultDepth || (minAlpha && visualDepth == 32) ? 0 : 1;
+        case 3: {
+            // Colour: the native 8 bits per channel unless more were asked for.
+            int red = configAttrib(dpy_, c, index ? GLX_BUFFER_SIZE : GLX_RED_SIZE);
+            int colorTarget = std::max(minColor, 8);
+            return red >= colorTarget ? red - colorTarget : 100 + colorTarget - red;
+        }
+        case 4:
+            return over(configAttrib(dpy_, c, GLX_SAMPLE_BUFFERS) ? configAttrib(dpy_, c, GLX_SAMPLES) : 0,
+                        minSamples);
+        case 5: return over(configAttrib(dpy_, c, GLX_ALPHA_SIZE), minAlpha);
+        case 6: return over(configAttrib(dpy_, c, GLX_DEPTH_SIZE), minDepth);
+        case 7: return over(configAttrib(dpy_, c, GLX_STENCIL_SIZE), minStencil);
+        case 8: return over(configAttrib(dpy_, c, GLX_ACCUM_RED_SIZE), minAccum);
+        case 9: return configAttrib(dpy_, c, GLX_AUX_BUFFERS);
+        default: return configAttrib(dpy_, c, GLX_CONFIG_CAVEAT) == GLX_NON_CONFORMANT_CONFIG ? 1 : 0;
+        }
+    };
     for (int i = 0; i < count; ++i) {
         GLXFBConfig c = configs[i];
-        XVisualInfo* vi = glXGetVisualFromFBConfig(dpy_, c);
-        if (!vi) continue;
-        int visualDepth = vi->depth;
-        XFree(vi);
+        auto visual = depthOf.find(VisualID(configAttrib(dpy_, c, GLX_VISUAL_ID)));
+        if (visual == depthOf.end()) continue;
         int dbl = configAttrib(dpy_, c, GLX_DOUBLEBUFFER);
         // A double-buffered request needs a back buffer; a single-buffered
         // one merely prefers not to have one (it then draws to the front).
         if (wantDouble && !dbl) continue;
-        auto over = [](int have, int want) { return have > want ? have - want : 0; };
-        int red = configAttrib(dpy_, c, index ? GLX_BUFFER_SIZE : GLX_RED_SIZE);
-        // Colour: the native 8 bits per channel unless more were asked for.
-        int colorTarget = std::max(minColor, 8);
-        int colorCost = red >= colorTarget ? red - colorTarget : 100 + colorTarget - red;
-        int samples = configAttrib(dpy_, c, GLX_SAMPLE_BUFFERS) ? configAttrib(dpy_, c, GLX_SAMPLES) : 0;
-        int accum = configAttrib(dpy_, c, GLX_ACCUM_RED_SIZE);
-        Score s = {
-            wantDouble == (dbl != 0) ? 0 : 1,
-            configAttrib(dpy_, c, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG ? 1 : 0,
-            visualDepth == defaultDepth || (minAlpha && visualDepth == 32) ? 0 : 1,
-            colorCost,
-            over(samples, minSamples),
-            over(configAttrib(dpy_, c, GLX_ALPHA_SIZE), minAlpha),
-            over(configAttrib(dpy_, c, GLX_DEPTH_SIZE), minDepth),
-            over(configAttrib(dpy_, c, GLX_STENCIL_SIZE), minStencil),
-            over(accum, minAccum),
-            configAttrib(dpy_, c, GLX_AUX_BUFFERS),
-            configAttrib(dpy_, c, GLX_CONFIG_CAVEAT) == GLX_NON_CONFORMANT_CONFIG ? 1 : 0,
-        };
-        if (!best || s < bestScore) {
+        Score s{};
+        bool better = !best;
+        size_t k = 0;
+        for (; k < s.size(); ++k) {
+            s[k] = key(c, k, visual->second, dbl);
+            if (better) continue;
+            if (s[k] > bestScore[k]) break;
+            if (s[k] < bestScore[k]) better = true;
+        }
+        if (better) {
             best = c;
             bestScore = s;
         }

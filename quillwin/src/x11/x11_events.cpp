@@ -12,6 +12,7 @@
 #include "x11_internal.h"
 #include "x11_keys.h"
 #include "x11_touch.h"
+#include "x11_props.h"
 
 namespace qw::x11 {
 

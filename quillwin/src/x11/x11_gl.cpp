@@ -68,12 +68,12 @@ bool X11Backend::extensionSupported(const char* name) {
 
 // glXGetProcAddress hands out a dispatch stub for any name whatever, so it
 // cannot tell what exists. An entry point is returned only when the table
-// generated from the Khronos headers knows the name and one of the ways it
+// generated from the Khronos registry knows the name and one of the ways it
 // becomes available holds for the current context: a GL core version up to
-// the context's own, an extension the context lists (GLX entry points: the
-// display's GLX version or GLX extensions). Without a current context a GL
-// name is judged by the table alone. Core entry points that an extension
-// brought in under the same name count from their core version only.
+// the context's own, or an extension the context lists that defines that
+// very name (GLX entry points: the display's GLX version or GLX
+// extensions). Without a current context a GL name is judged by the table
+// alone.
 bool entryPointAvailable(const char* name, const GlFacts& f) {
     if (!name || std::strncmp(name, "gl", 2) != 0) return false;
     auto byName = [](const GlFunction& fn, const char* n) { return std::strcmp(fn.name, n) < 0; };
@@ -98,8 +98,7 @@ bool entryPointAvailable(const char* name, const GlFacts& f) {
 
 // glXGetProcAddress hands out a dispatch stub for any name whatever, so it
 // cannot tell what exists; entryPointAvailable decides from the generated
-// table. Core entry points that an extension brought in under the same name
-// count from their core version only (the headers list them once).
+// table.
 void (*X11Backend::procAddress(const char* name))() {
     if (!dpy_ || !name) return nullptr;
     GlFacts f;

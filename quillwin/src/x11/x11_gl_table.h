@@ -1,5 +1,5 @@
 // Which GL / GLX entry points exist for a context: a table generated from
-// the Khronos headers (x11_gl_functions.inc) and the rule applying it.
+// the Khronos registry (x11_gl_functions.inc) and the rule applying it.
 #pragma once
 
 #include <functional>

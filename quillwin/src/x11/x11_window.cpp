@@ -25,6 +25,7 @@
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
 #include "x11_touch.h"
+#include "x11_props.h"
 
 namespace qw::x11 {
 
@@ -209,6 +210,10 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
     a.event_mask = kEventMask;
     a.override_redirect = w->overrideRedirect ? True : False;
     a.bit_gravity = NorthWestGravity;
+    // A refused window must end the program plainly, not leave it waiting
+    // for an Expose that never comes. Making the context waits for the
+    // server anyway, so by then the window's fate is known too.
+    ErrorTrap windowTrap(dpy_);
     w->xwin = XCreateWindow(dpy_, topLevel ? root_ : r.parent->xwin, x, y, unsigned(width), unsigned(height), 0,
                             vi->depth, InputOutput, vi->visual,
                             CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWOverrideRedirect |
@@ -220,7 +225,20 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
 
     if (topLevel) setWmProperties(*w, r);
 
-    if (!createContext(*w, r.context, error)) {
+    const bool haveContext = createContext(*w, r.context, error);
+    if (int refused = haveContext ? windowTrap.finishAfterReply() : windowTrap.finish()) {
+        char text[128] = "";
+        XGetErrorText(dpy_, refused, text, sizeof text);
+        error = "the X server refused a " + std::to_string(width) + "x" + std::to_string(height) + " window (" +
+                text + ")";
+        ErrorTrap cleanup(dpy_);  // what is left of the window goes quietly
+        releaseWindow(*w, true);
+        cleanup.finish();
+        records_.erase(std::find(records_.begin(), records_.end(), w));
+        delete w;
+        return nullptr;
+    }
+    if (!haveContext) {
         releaseWindow(*w, true);
         records_.erase(std::find(records_.begin(), records_.end(), w));
         delete w;
@@ -229,15 +247,28 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
     contextOrder_.push_back(w);
     if (!shareContext_) shareContext_ = w->context;
 
-    // Check what the server gave before anything shows on screen.
+    const ContextRequest& c = r.context;
+    const bool specific = !(c.major == 1 && c.minor == 0) || c.flags || c.profile;
+    auto map = [&] {
+        if (topLevel && !w->overrideRedirect && wmSupports(atom("_NET_REQUEST_FRAME_EXTENTS")))
+            sendClientMessage(root_, w->xwin, atom("_NET_REQUEST_FRAME_EXTENTS"), 0, 0, 0, 0, 0);
+        if (w->overrideRedirect)
+            XMapRaised(dpy_, w->xwin);
+        else
+            XMapWindow(dpy_, w->xwin);
+        XFlush(dpy_);
+        w->mapRequested = true;
+    };
+    // Mapped at once, the window manager frames the window while the
+    // renderer sets the context up. A context of a particular version is
+    // checked first, so that a refused one never shows.
+    if (!specific) map();
     if (!makeCurrent(w)) {
         error = "cannot make the new OpenGL context current";
         destroyWindow(w);
         return nullptr;
     }
     readContextVersion(*w);
-    const ContextRequest& c = r.context;
-    const bool specific = !(c.major == 1 && c.minor == 0) || c.flags || c.profile;
     if (specific && (w->glMajor < c.major || (w->glMajor == c.major && w->glMinor < c.minor))) {
         char buf[128];
         std::snprintf(buf, sizeof buf, "cannot create an OpenGL %d.%d context (got %d.%d)", c.major, c.minor,
@@ -246,14 +277,7 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
         destroyWindow(w);
         return nullptr;
     }
-
-    if (topLevel && !w->overrideRedirect && wmSupports(atom("_NET_REQUEST_FRAME_EXTENTS")))
-        sendClientMessage(root_, w->xwin, atom("_NET_REQUEST_FRAME_EXTENTS"), 0, 0, 0, 0, 0);
-    if (w->overrideRedirect)
-        XMapRaised(dpy_, w->xwin);
-    else
-        XMapWindow(dpy_, w->xwin);
-    w->mapRequested = true;
+    if (specific) map();
 
     if (frontOnly) {
         glDrawBuffer(GL_FRONT);
@@ -400,17 +424,8 @@ void X11Backend::setNetWmState(NativeWindow& w, Atom state, bool on) {
 // A list of atoms, 32-bit: anything else is taken as no state at all.
 std::vector<Atom> X11Backend::readNetWmState(NativeWindow& w) {
     std::vector<Atom> states;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, w.xwin, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && type == XA_ATOM && format == 32) {
-        const Atom* list = reinterpret_cast<const Atom*>(data);
-        states.assign(list, list + count);
-    }
-    if (data) XFree(data);
+    if (auto list = readProperty32(dpy_, w.xwin, atom("_NET_WM_STATE"), XA_ATOM, 0, 64))
+        states.assign(list->begin(), list->end());
     return states;
 }
 
@@ -419,17 +434,8 @@ bool X11Backend::readIconic(NativeWindow& w) {
     std::vector<Atom> states = readNetWmState(w);
     if (std::find(states.begin(), states.end(), atom("_NET_WM_STATE_HIDDEN")) != states.end()) return true;
     Atom wmState = atom("WM_STATE");
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool iconic = false;
-    if (XGetWindowProperty(dpy_, w.xwin, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && type == wmState && format == 32 && count >= 1)
-        iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
-    if (data) XFree(data);
-    return iconic;
+    auto state = readProperty32(dpy_, w.xwin, wmState, wmState, 1, 2);
+    return state && (*state)[0] == IconicState;
 }
 
 void X11Backend::setFullScreen(NativeWindow* w, bool on) {
@@ -583,14 +589,8 @@ void X11Backend::windowPosition(NativeWindow* w, int& x, int& y) {
 }
 
 void X11Backend::readFrameExtents(NativeWindow& w) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, w.xwin, atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data && count == 4 && format == 32) {
-        long* v = reinterpret_cast<long*>(data);
+    if (auto extents = readProperty32(dpy_, w.xwin, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4, 4)) {
+        const std::vector<unsigned long>& v = *extents;
         w.extents = FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
         w.haveExtents = true;
         // A decorated window's extents are the best guess for the next one.
@@ -599,7 +599,6 @@ void X11Backend::readFrameExtents(NativeWindow& w) {
             defaultExtentsKnown_ = true;
         }
     }
-    if (data) XFree(data);
 }
 
 // Asks the window manager what frame a new normal window would get, using an

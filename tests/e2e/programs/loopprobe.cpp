@@ -1,6 +1,8 @@
 // A test program for the toolkit's own behaviour: it prints one line per
 // callback so a test can check order and arguments.
-//   loopprobe [toolkit options] [exit|return|continue] [windows] [glerror|norepeat]
+//   loopprobe [toolkit options] [exit|return|continue] [windows] [glerror|norepeat|single]
+// "single": single-buffered windows whose display callback never flushes.
+// Keys: q leaves the loop; L asks for sizes and positions past the limits.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 static int displays[8];
 static bool makeGlError = false;
+static bool singleBuffered = false;
 
 static void reshape(int w, int h) {
     std::printf("reshape %d %d %d\n", glutGetWindow(), w, h);
@@ -25,13 +28,22 @@ static void display(void) {
     glClear(GL_COLOR_BUFFER_BIT);
     if (makeGlError)
         glEnable(0x7FFF);  // not a capability: GL_INVALID_ENUM
-    glutSwapBuffers();
+    if (!singleBuffered)
+        glutSwapBuffers();
 }
 
 static void keyboard(unsigned char key, int x, int y) {
     std::printf("key %d %d mods %d\n", glutGetWindow(), key, glutGetModifiers());
     if (key == 'q')
         glutLeaveMainLoop();
+    if (key == 'L') {
+        // Past what a window can be: each call is warned about and ignored.
+        glutReshapeWindow(65536, 100);
+        glutPositionWindow(40000, 0);
+        glutInitWindowSize(32767, 32767);
+        glutInitWindowPosition(0, -2147483647);
+        std::printf("limits tried\n");
+    }
 }
 
 static void keyboardUp(unsigned char key, int x, int y) { std::printf("keyup %d %d\n", glutGetWindow(), key); }
@@ -76,6 +88,9 @@ int main(int argc, char** argv) {
     std::printf("frame before %d %d\n", glutGet(GLUT_WINDOW_BORDER_WIDTH), glutGet(GLUT_WINDOW_HEADER_HEIGHT));
     int windows = argc > 2 ? std::atoi(argv[2]) : 1;
     makeGlError = argc > 3 && std::strcmp(argv[3], "glerror") == 0;
+    singleBuffered = argc > 3 && std::strcmp(argv[3], "single") == 0;
+    if (singleBuffered)
+        glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     for (int i = 1; i <= windows && i < 8; ++i) {
         char title[32];
         std::snprintf(title, sizeof title, "loopprobe %d", i);
