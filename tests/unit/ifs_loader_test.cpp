@@ -111,6 +111,15 @@ struct TitleCase {
     std::string title;
 };
 
+TEST_F(IfsLoaderTest, APathIsRepeatedQuoted)
+{
+    // A path is outside input: a terminal must not act on what it holds.
+    std::string path = dir_ + "/\x1b]0;owned\x07.dat";
+    testing::internal::CaptureStdout();
+    loadIfsFile(path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR opening file <" + dir_ + "/\\x1b]0;owned\\x07.dat>\n");
+}
+
 TEST_F(IfsLoaderTest, TitleIsTheLeadingRunOfTitleCharacters)
 {
     const std::string all_symbols = "AZaz09 !@#$%^&*()+=/\\_-\"";
