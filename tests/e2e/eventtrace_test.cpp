@@ -489,7 +489,7 @@ TEST_F(Eventtrace, TheMouseRecordNamesTheModifiersHeld) {
 
 class EventtraceDevice : public Eventtrace {
 protected:
-    void send(const std::string& lines) { fifo_.send(lines); }
+    bool send(const std::string& lines) { return fifo_.send(lines); }
     VdevFifo fifo_;
 };
 
@@ -519,6 +519,45 @@ TEST_F(EventtraceDevice, SpaceballToTheFocusWindowAndAMalformedLineAsAWarning) {
         << out;
     EXPECT_NE(std::string::npos, m[2].str().find("wobble")) << m[2];
     EXPECT_EQ(1, count(out, "Warning callback:"));
+}
+
+TEST_F(EventtraceDevice, TabletDialsAndButtonBoxLinesGoToTheFocusWindow) {
+    startAndAnswer({"-vdev", fifo_.path()});
+    ASSERT_FALSE(HasFatalFailure());
+
+    // One stream line each and the console line it should give, window
+    // number aside. Down is state 0, up is 1.
+    struct Case {
+        const char* sent;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"tablet motion 123 -45\n", "TabletMotion Callback:  123 -45"},
+        {"tablet button 3 down 17 -260\n", "TabletButton Callback:  3 0 17 -260"},
+        {"dial 6 -1234\n", "Dials Callback:  6 -1234"},
+        {"buttonbox 5 up\n", "ButtonBox Callback:  5 1"},
+    };
+    // The second window first: with the focus there, a line must not fall
+    // back to the main window, the first that has the callbacks.
+    for (const XWindow* topLevel : {&*second_, &*main_}) {
+        const std::string w = topLevel == &*main_ ? "Window 1 " : "Window 2 ";
+        SCOPED_TRACE(w);
+        pointTo(*topLevel, *topLevel, 20, 20);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sent);
+            size_t mark = program_->stdoutSize();
+            // A spaceball line after it: once that is logged, so is all
+            // the line under test caused.
+            ASSERT_TRUE(send(c.sent + std::string("spaceball button 1 down\n")));
+            ASSERT_TRUE(program_->waitForStdoutAfter(mark, "SpaceButton Callback:  1 0\n")) << since(mark);
+            std::vector<std::string> device;
+            for (const std::string& line : unnumbered(since(mark)))
+                if (line.find("Tablet") != std::string::npos || line.find("Dials") != std::string::npos ||
+                    line.find("ButtonBox") != std::string::npos || line.find("Warning") != std::string::npos)
+                    device.push_back(line);
+            EXPECT_EQ(std::vector<std::string>{w + c.logged}, device) << "one line, in the focus window only";
+        }
+    }
 }
 
 TEST_F(Eventtrace, ClosingOneWindowThenTheLast) {
