@@ -53,7 +53,7 @@ int onXError(Display* dpy, XErrorEvent* e) {
     // its DestroyNotify, read before this error, has been handled, so such
     // errors wait for the end of the current event drain.
     X11Backend* b = instance();
-    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && b && b->findWindow(e->resourceid)) {
+    if (b && b->isDrawableError(e->error_code) && b->findWindow(e->resourceid)) {
         b->deferError(*e);
         return 0;
     }
@@ -75,6 +75,13 @@ int onXError(Display* dpy, XErrorEvent* e) {
 }
 
 }  // namespace
+
+// A swap for a window that is already gone fails as GLX's own bad drawable
+// (error 2 of the GLX protocol, counted from the extension's error base).
+bool X11Backend::isDrawableError(int code) const {
+    constexpr int kGlxBadDrawable = 2;
+    return code == BadWindow || code == BadDrawable || (glxErrorBase_ >= 0 && code == glxErrorBase_ + kGlxBadDrawable);
+}
 
 void X11Backend::deferError(const XErrorEvent& e) { deferredErrors_.push_back(e); }
 
@@ -140,6 +147,7 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
         dpy_ = nullptr;
         return false;
     }
+    glxErrorBase_ = glxError;
 
     // Detectable auto-repeat: the server then sends press, press, ..., release
     // for a held key instead of release/press pairs.

@@ -177,6 +177,8 @@ public:
     ::Window xwindow(NativeWindow* w) const { return w ? w->xwin : 0; }
     // The toolkit window owning an X window, or null.
     NativeWindow* findWindow(::Window xwin) const;
+    // Errors that name a window another client may have destroyed under us.
+    bool isDrawableError(int code) const;
     // BadWindow / BadDrawable errors naming one of our windows wait until the
     // end of the event drain: if the window's DestroyNotify from another
     // client came with them, they are expected and dropped.
@@ -253,6 +255,7 @@ private:
     ::Window root_ = 0;
     std::map<::Window, NativeWindow*> windows_;  // live X windows
     std::vector<XErrorEvent> deferredErrors_;    // see deferError
+    int glxErrorBase_ = -1;
     std::vector<NativeWindow*> records_;          // every record not yet destroyed by the core
     NativeWindow* current_ = nullptr;
     GLXContext shareContext_ = nullptr;   // any living context of the share group
