@@ -1,6 +1,10 @@
 // Game mode through a probe program: what glutGameModeGet reports at each
 // step, the video mode the server shows meanwhile, and the desktop's mode
 // back on the ways out that sampler's tests leave aside.
+// GCC 12 with the sanitizers sees std::regex's internal function objects as
+// maybe uninitialised; they are not.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
