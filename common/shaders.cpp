@@ -7,36 +7,14 @@
 
 static int stepReports = 0;
 
-static PFNGLCREATESHADERPROC pCreateShader;
-static PFNGLSHADERSOURCEPROC pShaderSource;
-static PFNGLCOMPILESHADERPROC pCompileShader;
-static PFNGLGETSHADERIVPROC pGetShaderiv;
-static PFNGLGETSHADERINFOLOGPROC pGetShaderInfoLog;
-static PFNGLCREATEPROGRAMPROC pCreateProgram;
-static PFNGLATTACHSHADERPROC pAttachShader;
-static PFNGLLINKPROGRAMPROC pLinkProgram;
-static PFNGLGETPROGRAMIVPROC pGetProgramiv;
-static PFNGLGETPROGRAMINFOLOGPROC pGetProgramInfoLog;
+static ShaderEntryPoints gl;
+static int haveEntryPoints = 0;
 
-// Fetches one entry point on first use. The programs check for the shader
-// interface before building anything, so a miss here means a program used
-// the helpers without that check: say which one is missing and stop rather
-// than call through null.
-static GLUTproc need(const char *name)
+void setShaderEntryPoints(const ShaderEntryPoints *entryPoints)
 {
-    GLUTproc entry = glutGetProcAddress(name);
-    if (entry == NULL) {
-        fprintf(stderr, "%s not found\n", name);
-        exit(1);
-    }
-    return entry;
+    gl = *entryPoints;
+    haveEntryPoints = 1;
 }
-
-#define NEED(ptr, name)                              \
-    do {                                             \
-        if ((ptr) == NULL)                           \
-            (ptr) = (decltype(ptr))need(name);       \
-    } while (0)
 
 static void stepDone(const char *label)
 {
@@ -66,25 +44,24 @@ static void printLog(const char *format, GLint length, GLuint object,
 
 static void getShaderLog(GLuint shader, GLsizei length, GLsizei *written, GLchar *buffer)
 {
-    pGetShaderInfoLog(shader, length, written, buffer);
+    gl.getShaderInfoLog(shader, length, written, buffer);
 }
 
 static void getProgramLog(GLuint program, GLsizei length, GLsizei *written, GLchar *buffer)
 {
-    pGetProgramInfoLog(program, length, written, buffer);
+    gl.getProgramInfoLog(program, length, written, buffer);
 }
 
 void compileAndCheck(GLuint shader)
 {
-    NEED(pCompileShader, "glCompileShader");
-    NEED(pGetShaderiv, "glGetShaderiv");
-    NEED(pGetShaderInfoLog, "glGetShaderInfoLog");
+    if (!haveEntryPoints)
+        return;
     GLint status = 0;
-    pCompileShader(shader);
-    pGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    gl.compileShader(shader);
+    gl.getShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status == 0) {
         GLint length = 0;
-        pGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        gl.getShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         printLog("compile log: %s\n", length, shader, getShaderLog);
     }
     stepDone("compileAndCheck");
@@ -92,10 +69,10 @@ void compileAndCheck(GLuint shader)
 
 GLuint compileShaderSource(GLenum type, GLsizei count, const char *const *strings)
 {
-    NEED(pCreateShader, "glCreateShader");
-    NEED(pShaderSource, "glShaderSource");
-    GLuint shader = pCreateShader(type);
-    pShaderSource(shader, count, strings, NULL);
+    if (!haveEntryPoints)
+        return 0;
+    GLuint shader = gl.createShader(type);
+    gl.shaderSource(shader, count, strings, NULL);
     stepDone("compileShaderSource");
     compileAndCheck(shader);
     return shader;
@@ -103,15 +80,14 @@ GLuint compileShaderSource(GLenum type, GLsizei count, const char *const *string
 
 void linkAndCheck(GLuint program)
 {
-    NEED(pLinkProgram, "glLinkProgram");
-    NEED(pGetProgramiv, "glGetProgramiv");
-    NEED(pGetProgramInfoLog, "glGetProgramInfoLog");
+    if (!haveEntryPoints)
+        return;
     GLint status = 0;
-    pLinkProgram(program);
-    pGetProgramiv(program, GL_LINK_STATUS, &status);
+    gl.linkProgram(program);
+    gl.getProgramiv(program, GL_LINK_STATUS, &status);
     if (status == 0) {
         GLint length = 0;
-        pGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        gl.getProgramiv(program, GL_INFO_LOG_LENGTH, &length);
         printLog("link log: %s\n", length, program, getProgramLog);
     }
     stepDone("linkAndCheck");
@@ -119,13 +95,13 @@ void linkAndCheck(GLuint program)
 
 GLuint createProgram(GLuint vertexShader, GLuint fragmentShader)
 {
-    NEED(pCreateProgram, "glCreateProgram");
-    NEED(pAttachShader, "glAttachShader");
-    GLuint program = pCreateProgram();
+    if (!haveEntryPoints)
+        return 0;
+    GLuint program = gl.createProgram();
     if (vertexShader != 0)
-        pAttachShader(program, vertexShader);
+        gl.attachShader(program, vertexShader);
     if (fragmentShader != 0)
-        pAttachShader(program, fragmentShader);
+        gl.attachShader(program, fragmentShader);
     stepDone("createProgram");
     linkAndCheck(program);
     return program;

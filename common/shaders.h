@@ -1,11 +1,30 @@
-// Building GLSL shaders and programs through entry points fetched from the
-// toolkit at first use (the programs link only OpenGL 1.x directly).
+// Building GLSL shaders and programs through the entry points the program
+// fetched itself (the programs link only OpenGL 1.x directly) and handed in.
 // Compile and link failures print the info log and are otherwise tolerated:
 // the object is returned all the same.
 #ifndef QW_COMMON_SHADERS_H
 #define QW_COMMON_SHADERS_H
 
 #include <quillwin/quillwin.h>
+
+// The entry points the helpers call.
+struct ShaderEntryPoints {
+    PFNGLCREATESHADERPROC createShader;
+    PFNGLSHADERSOURCEPROC shaderSource;
+    PFNGLCOMPILESHADERPROC compileShader;
+    PFNGLGETSHADERIVPROC getShaderiv;
+    PFNGLGETSHADERINFOLOGPROC getShaderInfoLog;
+    PFNGLCREATEPROGRAMPROC createProgram;
+    PFNGLATTACHSHADERPROC attachShader;
+    PFNGLLINKPROGRAMPROC linkProgram;
+    PFNGLGETPROGRAMIVPROC getProgramiv;
+    PFNGLGETPROGRAMINFOLOGPROC getProgramInfoLog;
+};
+
+// Hands in the program's own entry points, every one non-null, before the
+// first helper call; the helpers keep a copy and fetch nothing. Until then
+// they do nothing and return 0.
+void setShaderEntryPoints(const ShaderEntryPoints *entryPoints);
 
 // Compiles the shader; on failure writes "compile log: %s" with its info log
 // to standard error.

@@ -118,6 +118,11 @@ static void fetchGlEntryPoints(void)
                 "glEnableVertexAttribArray, glGetUniformLocation or glUniformMatrix4fv not found");
         exit(1);
     }
+    const ShaderEntryPoints helpers = {gl_CreateShader, gl_ShaderSource,     gl_CompileShader,
+                                       gl_GetShaderiv,  gl_GetShaderInfoLog, gl_CreateProgram,
+                                       gl_AttachShader, gl_LinkProgram,      gl_GetProgramiv,
+                                       gl_GetProgramInfoLog};
+    setShaderEntryPoints(&helpers);
 }
 
 static void initBuffer(void)

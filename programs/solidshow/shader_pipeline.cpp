@@ -6,8 +6,8 @@
 #include "gl_errors.h"
 #include "shaders.h"
 
-// All fifteen are checked at start-up; the building steps themselves go
-// through the shared helpers.
+// All fifteen are fetched and checked at start-up; the building steps go
+// through the shared helpers, which are handed ten of them.
 static PFNGLCREATESHADERPROC gl_CreateShader;
 static PFNGLSHADERSOURCEPROC gl_ShaderSource;
 static PFNGLCOMPILESHADERPROC gl_CompileShader;
@@ -153,8 +153,14 @@ void loadShaderEntryPoints(void)
     if (gl_CreateShader && gl_ShaderSource && gl_CompileShader && gl_CreateProgram && gl_AttachShader &&
         gl_LinkProgram && gl_UseProgram && gl_GetShaderiv && gl_GetShaderInfoLog && gl_GetProgramiv &&
         gl_GetProgramInfoLog && gl_GetAttribLocation && gl_GetUniformLocation && gl_UniformMatrix4fv &&
-        gl_UniformMatrix3fv)
+        gl_UniformMatrix3fv) {
+        const ShaderEntryPoints helpers = {gl_CreateShader, gl_ShaderSource,     gl_CompileShader,
+                                           gl_GetShaderiv,  gl_GetShaderInfoLog, gl_CreateProgram,
+                                           gl_AttachShader, gl_LinkProgram,      gl_GetProgramiv,
+                                           gl_GetProgramInfoLog};
+        setShaderEntryPoints(&helpers);
         return;
+    }
     fprintf(stderr,
             "glCreateShader, glShaderSource, glCompileShader, glCreateProgram, glAttachShader, "
             "glLinkProgram, glUseProgram, glGetShaderiv, glGetShaderInfoLog, glGetProgramiv, "

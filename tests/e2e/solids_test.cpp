@@ -64,7 +64,13 @@ TEST_F(Solids, FixedFunctionSolidsDrawTheSameFromListsAndLeaveTheStateAlone) {
               "solidprobe: glutWireSphere(1, 3000, 3000): the mesh would have more than 4194304 vertices; "
               "nothing drawn\n"
               "solidprobe: glutSolidSierpinskiSponge(11, {0, 0, 0}, 1): the mesh would have more than 4194304 "
-              "vertices; nothing drawn\n");
+              "vertices; nothing drawn\n"
+              "solidprobe: glutSolidSierpinskiSponge(9, {0, 0, 0}, 1.5): its normal lines would have more than "
+              "4194304 vertices; drawn without them\n");
+    std::smatch sponge;
+    ASSERT_TRUE(std::regex_search(out, sponge, std::regex("sponge without its normals pixels (\\d+) error 0x0\n")))
+        << out;
+    EXPECT_GT(std::stoi(sponge[1]), 40);
 }
 
 TEST_F(Solids, CoreContextSolidsAreFedThroughAttributeLocations) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <quillwin/quillwin.h>
 
+#include <GL/glx.h>
+
 #include <cstdlib>
 
 #include "gl_errors.h"
@@ -11,13 +13,48 @@
 
 namespace {
 
-// A toolkit window with its context current, in the child process.
+// The helpers' entry points, looked up by `lookup`, as a program hands them in.
+template <class Lookup>
+void handInEntryPoints(Lookup lookup) {
+    ShaderEntryPoints e;
+    e.createShader = (PFNGLCREATESHADERPROC)lookup("glCreateShader");
+    e.shaderSource = (PFNGLSHADERSOURCEPROC)lookup("glShaderSource");
+    e.compileShader = (PFNGLCOMPILESHADERPROC)lookup("glCompileShader");
+    e.getShaderiv = (PFNGLGETSHADERIVPROC)lookup("glGetShaderiv");
+    e.getShaderInfoLog = (PFNGLGETSHADERINFOLOGPROC)lookup("glGetShaderInfoLog");
+    e.createProgram = (PFNGLCREATEPROGRAMPROC)lookup("glCreateProgram");
+    e.attachShader = (PFNGLATTACHSHADERPROC)lookup("glAttachShader");
+    e.linkProgram = (PFNGLLINKPROGRAMPROC)lookup("glLinkProgram");
+    e.getProgramiv = (PFNGLGETPROGRAMIVPROC)lookup("glGetProgramiv");
+    e.getProgramInfoLog = (PFNGLGETPROGRAMINFOLOGPROC)lookup("glGetProgramInfoLog");
+    setShaderEntryPoints(&e);
+}
+
+// A toolkit window with its context current, in the child process, and the
+// helpers' entry points fetched through the toolkit.
 void openWindow() {
     int argc = 1;
     char name[] = "gl_helpers_test";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
     glutCreateWindow("gl helpers");
+    handInEntryPoints(glutGetProcAddress);
+}
+
+// A GL context made with GLX alone: the toolkit is never started.
+void openContextWithoutToolkit() {
+    Display* display = XOpenDisplay(nullptr);
+    int attributes[] = {GLX_RGBA, None};
+    XVisualInfo* visual = display ? glXChooseVisual(display, DefaultScreen(display), attributes) : nullptr;
+    if (!visual)
+        std::exit(5);
+    XSetWindowAttributes wa{};
+    wa.colormap = XCreateColormap(display, RootWindow(display, visual->screen), visual->visual, AllocNone);
+    Window window = XCreateWindow(display, RootWindow(display, visual->screen), 0, 0, 16, 16, 0, visual->depth,
+                                  InputOutput, visual->visual, CWColormap, &wa);
+    GLXContext context = glXCreateContext(display, visual, nullptr, True);
+    if (!context || !glXMakeCurrent(display, window, context))
+        std::exit(6);
 }
 
 void reportCase() {
@@ -57,6 +94,21 @@ void workingCase() {
     std::exit(linked ? 0 : 4);
 }
 
+// The helpers call only what the program handed in: they work where the
+// toolkit, which they would otherwise have to fetch through, never started.
+void handedInCase() {
+    openContextWithoutToolkit();
+    handInEntryPoints([](const char* name) { return glXGetProcAddress((const GLubyte*)name); });
+    const char* vertex[] = {"void main() { gl_Position = gl_Vertex; }\n"};
+    const char* fragment[] = {"void main() { gl_FragColor = vec4(1.0); }\n"};
+    GLuint program = createProgram(compileShaderSource(GL_VERTEX_SHADER, 1, vertex),
+                                   compileShaderSource(GL_FRAGMENT_SHADER, 1, fragment));
+    GLint linked = 0;
+    auto getProgramiv = (PFNGLGETPROGRAMIVPROC)glXGetProcAddress((const GLubyte*)"glGetProgramiv");
+    getProgramiv(program, GL_LINK_STATUS, &linked);
+    std::exit(program != 0 && linked ? 0 : 4);
+}
+
 class GlHelpers : public testing::Test {
 protected:
     void SetUp() override {
@@ -76,6 +128,10 @@ TEST_F(GlHelpers, CompileAndLinkFailuresPrintTheirLogsAndGoOn) {
 
 TEST_F(GlHelpers, AWorkingShaderPairBuildsSilentlyEvenWithStepReports) {
     EXPECT_EXIT(workingCase(), testing::ExitedWithCode(0), "^GL error 0x500 detected in compileAndCheck\n$");
+}
+
+TEST_F(GlHelpers, TheHelpersBuildThroughTheEntryPointsHandedIn) {
+    EXPECT_EXIT(handedInCase(), testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

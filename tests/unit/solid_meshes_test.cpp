@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -44,6 +46,55 @@ using Corner = std::tuple<long, long, long>;
 Corner corner(const Mesh& m, uint32_t i) {
     P p = pos(m, i);
     return {std::lround(p.x * 1e5), std::lround(p.y * 1e5), std::lround(p.z * 1e5)};
+}
+
+// Checks that every vertex's normal points to the side its surface faces.
+// That side is the area-weighted winding normal (counter-clockwise, or
+// clockwise for the tea set) of the triangles using the vertex; a vertex
+// no triangle uses, such as the last grid point of a row collapsed to a
+// point, takes the triangles of the vertices it is wired to. Vertices with
+// the same position and normal are one vertex (strips repeat them).
+void expectOutwardNormalsEverywhere(const Mesh& m, bool clockwise) {
+    const size_t n = m.vertices.size();
+    std::map<std::array<float, 6>, uint32_t> first;
+    std::vector<uint32_t> same(n);
+    for (uint32_t v = 0; v < n; ++v) {
+        const qw::Vertex& x = m.vertices[v];
+        std::array<float, 6> k{x.position[0], x.position[1], x.position[2], x.normal[0], x.normal[1], x.normal[2]};
+        same[v] = first.emplace(k, v).first->second;
+    }
+    std::vector<P> faces(n, P{0, 0, 0});
+    std::vector<std::set<uint32_t>> wired(n);
+    for (size_t t = 0; t < m.triangles.size(); t += 3) {
+        P face = crs(sub(pos(m, m.triangles[t + 1]), pos(m, m.triangles[t])),
+                     sub(pos(m, m.triangles[t + 2]), pos(m, m.triangles[t])));
+        if (clockwise)
+            face = {-face.x, -face.y, -face.z};
+        for (int k = 0; k < 3; ++k) {
+            P& f = faces[same[m.triangles[t + k]]];
+            f = {f.x + face.x, f.y + face.y, f.z + face.z};
+        }
+    }
+    for (size_t l = 0; l < m.lines.size(); l += 2) {
+        wired[same[m.lines[l]]].insert(same[m.lines[l + 1]]);
+        wired[same[m.lines[l + 1]]].insert(same[m.lines[l]]);
+    }
+    int inward = 0;
+    for (uint32_t v = 0; v < n; ++v) {
+        if (same[v] != v)
+            continue;
+        P side = faces[v];
+        if (dt(side, side) == 0)
+            for (uint32_t w : wired[v])
+                side = {side.x + faces[w].x, side.y + faces[w].y, side.z + faces[w].z};
+        P normal = nrm(m, v);
+        EXPECT_NEAR(dt(normal, normal), 1.0, 1e-5) << "vertex " << v;
+        ASSERT_GT(dt(side, side), 0) << "vertex " << v << " lies on no surface";
+        if (dt(normal, side) <= 0 && ++inward <= 10)
+            ADD_FAILURE() << "vertex " << v << " at (" << pos(m, v).x << ", " << pos(m, v).y << ", "
+                          << pos(m, v).z << ") has an inward normal";
+    }
+    EXPECT_EQ(inward, 0);
 }
 
 double signedVolume(const Mesh& m) {
@@ -113,6 +164,7 @@ TEST(SolidMeshes, ClosedSolidsAreWoundConsistentlyWithOutwardUnitNormals) {
                 EXPECT_GT(dt(n, face), 0) << "triangle " << t / 3;
             }
         }
+        expectOutwardNormalsEverywhere(m, false);
         // The wire form: edges between vertices of the mesh, none of zero length.
         ASSERT_FALSE(m.lines.empty());
         for (size_t l = 0; l < m.lines.size(); l += 2) {
@@ -141,7 +193,7 @@ TEST(SolidMeshes, SizesAreBakedIntoTheVertices) {
     }
 }
 
-TEST(SolidMeshes, TeaSetIsClockwiseWithUnitNormalsEverywhere) {
+TEST(SolidMeshes, TeaSetIsClockwiseWithOutwardUnitNormalsEverywhere) {
     for (Shape s : {Shape::Teapot, Shape::Teacup, Shape::Teaspoon}) {
         SCOPED_TRACE(int(s));
         Mesh m = qw::buildMesh(makeMeshKey(s, 1.0));
@@ -150,16 +202,12 @@ TEST(SolidMeshes, TeaSetIsClockwiseWithUnitNormalsEverywhere) {
         for (const qw::Vertex& v : m.vertices) {
             P n{v.normal[0], v.normal[1], v.normal[2]};
             ASSERT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
-            EXPECT_NEAR(dt(n, n), 1.0, 1e-5);
         }
+        expectOutwardNormalsEverywhere(m, true);
         int counterClockwise = 0;
         for (size_t t = 0; t < m.triangles.size(); t += 3) {
             P face = crs(sub(pos(m, m.triangles[t + 1]), pos(m, m.triangles[t])),
                          sub(pos(m, m.triangles[t + 2]), pos(m, m.triangles[t])));
-            // Slivers across the spoon's folded edges join normals of both
-            // sides; their winding shows nothing.
-            if (dt(face, face) < 1e-12)
-                continue;
             P n0 = nrm(m, m.triangles[t]), n1 = nrm(m, m.triangles[t + 1]), n2 = nrm(m, m.triangles[t + 2]);
             P n{n0.x + n1.x + n2.x, n0.y + n1.y + n2.y, n0.z + n1.z + n2.z};
             if (dt(face, n) >= 0)

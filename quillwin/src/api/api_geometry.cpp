@@ -1,5 +1,6 @@
 // The built-in solids. Arguments that describe no solid draw nothing,
-// silently; a solid too big to build is refused with one warning per call.
+// silently; a solid too big to build is refused with one warning per call,
+// and so are normal lines too many to build (the solid still draws).
 #include <quillwin/quillwin.h>
 
 #include <cstdio>
@@ -19,14 +20,28 @@ void drawCall(const char* name, const MeshKey& key, SolidForm form, Describe des
     Window* w = requireWindow(name);
     if (!w || !meshKeyValid(key))
         return;
+    const auto limit = static_cast<unsigned long long>(kMaxMeshVertices);
     if (meshVertexCount(key) > kMaxMeshVertices) {
         static auto* warned = new std::set<std::string>;  // call names warned about
         if (warned->insert(name).second)
             warning("%s(%s): the mesh would have more than %llu vertices; nothing drawn", name,
-                    describeArgs().c_str(), static_cast<unsigned long long>(kMaxMeshVertices));
+                    describeArgs().c_str(), limit);
         return;
     }
-    drawSolid(*w, key, form, state().visualizeNormals, name);
+    // The normal lines are a mesh of their own, two vertices per vertex.
+    bool withNormals = state().visualizeNormals;
+    if (withNormals) {
+        MeshKey lines = key;
+        lines.normals = true;
+        if (meshVertexCount(lines) > kMaxMeshVertices) {
+            withNormals = false;
+            static auto* warned = new std::set<std::string>;
+            if (warned->insert(name).second)
+                warning("%s(%s): its normal lines would have more than %llu vertices; drawn without them", name,
+                        describeArgs().c_str(), limit);
+        }
+    }
+    drawSolid(*w, key, form, withNormals, name);
 }
 
 

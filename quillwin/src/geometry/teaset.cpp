@@ -35,18 +35,59 @@ struct Bernstein {
     }
 };
 
-Vec3 point(const float (&cp)[16][3], int k) { return {cp[k][0], cp[k][1], cp[k][2]}; }
+// A patch's control points, as the data has them or with each edge that
+// the data collapses to a point all but exactly (the spoon's handle end,
+// within a thousandth) made exact. Across such an edge the grid folds and
+// its derivatives point anywhere, so the normals and which triangles are
+// empty come from the exact form.
+struct ControlGrid {
+    Vec3 c[16];
+};
+
+ControlGrid asData(const float (&cp)[16][3]) {
+    ControlGrid g;
+    for (int k = 0; k < 16; ++k)
+        g.c[k] = {cp[k][0], cp[k][1], cp[k][2]};
+    return g;
+}
+
+ControlGrid exactCollapses(const float (&cp)[16][3]) {
+    static constexpr int kEdges[4][4] = {{0, 1, 2, 3}, {12, 13, 14, 15}, {0, 4, 8, 12}, {3, 7, 11, 15}};
+    ControlGrid g = asData(cp);
+    Vec3 lo = g.c[0], hi = g.c[0];
+    for (const Vec3& c : g.c) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+    }
+    // Between any two control points of an edge: the data's shortest real
+    // edge spans 1.5% of its patch, the nearly collapsed ones 0.4%.
+    const double tolerance = 0.0075 * length(hi - lo);
+    for (const auto& edge : kEdges) {
+        double spread = 0;
+        for (int a : edge)
+            for (int b : edge)
+                spread = std::max(spread, length(g.c[a] - g.c[b]));
+        if (spread > tolerance)
+            continue;
+        Vec3 mean;
+        for (int k : edge)
+            mean = mean + g.c[k] * 0.25;
+        for (int k : edge)
+            g.c[k] = mean;
+    }
+    return g;
+}
 
 // Position and the two partial derivatives at (u, v); u runs over rows.
-void evaluate(const float (&cp)[16][3], double u, double v, Vec3& p, Vec3& du, Vec3& dv) {
+void evaluate(const ControlGrid& g, double u, double v, Vec3& p, Vec3& du, Vec3& dv) {
     Bernstein bu(u), bv(v);
     p = du = dv = {};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
-            Vec3 c = point(cp, i * 4 + j);
-            p = p + c * (bu.b[i] * bv.b[j]);
-            du = du + c * (bu.d[i] * bv.b[j]);
-            dv = dv + c * (bu.b[i] * bv.d[j]);
+            const Vec3& cp = g.c[i * 4 + j];
+            p = p + cp * (bu.b[i] * bv.b[j]);
+            du = du + cp * (bu.d[i] * bv.b[j]);
+            dv = dv + cp * (bu.b[i] * bv.d[j]);
         }
 }
 
@@ -65,15 +106,15 @@ Teaset teasetOf(Shape shape) {
     }
 }
 
-Vec3 outwardNormal(const Teaset& set, const float (&cp)[16][3], double u, double v) {
+Vec3 outwardNormal(const Teaset& set, const ControlGrid& g, double u, double v) {
     Vec3 p, du, dv;
-    evaluate(cp, u, v, p, du, dv);
+    evaluate(g, u, v, p, du, dv);
     Vec3 n = cross(du, dv);
-    if (length(n) < 1e-9) {
+    if (length(n) < 1e-9 || length(n) < 1e-2 * length(du) * length(dv)) {
         // A row collapsed to a point: take the direction just inside the
         // patch; on the teapot's axis that is straight up or down.
         const double nudge = 1e-3;
-        evaluate(cp, u < 0.5 ? u + nudge : u - nudge, v < 0.5 ? v + nudge : v - nudge, p, du, dv);
+        evaluate(g, u < 0.5 ? u + nudge : u - nudge, v < 0.5 ? v + nudge : v - nudge, p, du, dv);
         n = cross(du, dv);
         if (set.poleOnZ)
             n = {0, 0, n.z < 0 ? -1.0 : 1.0};
@@ -159,17 +200,22 @@ void buildTeaset(const MeshKey& key, Mesh& mesh) {
     std::vector<uint32_t> triangles, lines;
     for (int patch = 0; patch < set.patches->count; ++patch) {
         const float (&cp)[16][3] = set.patches->patches[patch];
+        const ControlGrid data = asData(cp), exact = exactCollapses(cp);
         const uint32_t first = uint32_t(samples.size());
+        std::vector<Vec3> exactPoints;
         for (int i = 0; i < kGrid; ++i)
             for (int j = 0; j < kGrid; ++j) {
                 double u = double(i) / kSteps, v = double(j) / kSteps;
                 Vec3 p, du, dv;
-                evaluate(cp, u, v, p, du, dv);
-                samples.push_back({p, outwardNormal(set, cp, u, v), u, v});
+                evaluate(data, u, v, p, du, dv);
+                samples.push_back({p, outwardNormal(set, exact, u, v), u, v});
+                evaluate(exact, u, v, p, du, dv);
+                exactPoints.push_back(p);
             }
         auto at = [&](int i, int j) { return first + uint32_t(i * kGrid + j); };
         auto addTriangle = [&](uint32_t a, uint32_t b, uint32_t c) {
-            if (length(cross(samples[b].p - samples[a].p, samples[c].p - samples[a].p)) < 1e-12)
+            const Vec3 &pa = exactPoints[a - first], &pb = exactPoints[b - first], &pc = exactPoints[c - first];
+            if (length(cross(pb - pa, pc - pa)) < 1e-12)
                 return;  // collapsed at a pole
             // Row, then column, turns along du x dv; clockwise from outside
             // wants that inward.

@@ -248,6 +248,17 @@ static void probeNormals() {
     std::printf("normals %s\n", withNormals > plain ? "more" : "not more");
 }
 
+// A sponge within the vertex limit whose normal lines are not: drawn
+// without them, with one warning for the two calls.
+static void probeNormalsOverTheLimit() {
+    glutSetOption(GLUT_GEOMETRY_VISUALIZE_NORMALS, 1);
+    clearFrame();
+    glutSolidSierpinskiSponge(9, spongeOffset, 1.5);
+    glutSolidSierpinskiSponge(9, spongeOffset, 1.5);
+    std::printf("sponge without its normals pixels %d error 0x%x\n", covered(readPixels()), glGetError());
+    glutSetOption(GLUT_GEOMETRY_VISUALIZE_NORMALS, 0);
+}
+
 // In a core context a solid without a coordinate location draws nothing
 // and warns once.
 static void probeNoLocation() {
@@ -305,6 +316,7 @@ static void display(void) {
             probeSolids();
             probeBadInput();
             probeNormals();
+            probeNormalsOverTheLimit();
             probeListAfterItsWindowCloses();
         }
         std::printf("done\n");
