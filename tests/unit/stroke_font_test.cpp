@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <quillwin/quillwin.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fonts/stroke_font.h"
+#include "warning_recorder.h"
 
 namespace {
 
@@ -64,17 +63,8 @@ TEST(StrokeFontMetrics, CharactersOutsideTheFontHaveNoGlyphAndNoWidth) {
     }
 }
 
-std::vector<std::string> g_warnings;
-
-void recordWarning(const char* fmt, va_list ap) {
-    char buffer[256];
-    std::vsnprintf(buffer, sizeof buffer, fmt, ap);
-    g_warnings.emplace_back(buffer);
-}
-
 TEST(StrokeFontMetrics, UnknownHandlesAndNullStringsAreReportedAndYieldNothing) {
-    g_warnings.clear();
-    glutInitWarningFunc(recordWarning);
+    WarningRecorder recorder;
     void* bogus = reinterpret_cast<void*>(0x1234);
     EXPECT_EQ(glutStrokeWidth(bogus, 'a'), 0);
     EXPECT_EQ(glutStrokeWidthf(bogus, 'a'), 0.0f);
@@ -82,14 +72,13 @@ TEST(StrokeFontMetrics, UnknownHandlesAndNullStringsAreReportedAndYieldNothing) 
     EXPECT_EQ(glutStrokeLengthf(bogus, text("abc")), 0.0f);
     EXPECT_EQ(glutStrokeHeight(GLUT_BITMAP_9_BY_15), 0.0f);  // a bitmap font is no stroke font
     EXPECT_EQ(glutStrokeLength(GLUT_STROKE_ROMAN, nullptr), 0);
-    glutInitWarningFunc(nullptr);
     const char* expected[] = {
         "glutStrokeWidth: unknown font 0x1234",  "glutStrokeWidthf: unknown font 0x1234",
         "glutStrokeLength: unknown font 0x1234", "glutStrokeLengthf: unknown font 0x1234",
         "glutStrokeHeight: unknown font 0x2",    "glutStrokeLength: null string"};
-    ASSERT_EQ(g_warnings.size(), 6u);
+    ASSERT_EQ(recorder.warnings().size(), 6u);
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(g_warnings[i], expected[i]);
+        EXPECT_EQ(recorder.warnings()[i], expected[i]);
 }
 
 // Where layout puts the stem of 'I' (x 4 Hershey units from its left bound,
