@@ -7,12 +7,12 @@
 #undef None
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fonts/bitmap_font.h"
+#include "warning_recorder.h"
 
 namespace {
 
@@ -172,31 +172,25 @@ TEST(FontMetrics, WidthAndLengthFollowTheAdvances) {
     }
 }
 
-std::vector<std::string> g_warnings;
-
-void recordWarning(const char* fmt, va_list ap) {
-    char buffer[256];
-    std::vsnprintf(buffer, sizeof buffer, fmt, ap);
-    g_warnings.emplace_back(buffer);
-}
-
 TEST(FontMetrics, UnknownHandleIsReportedAndYieldsNothing) {
-    g_warnings.clear();
-    glutInitWarningFunc(recordWarning);
-    void* bogus = reinterpret_cast<void*>(0x1234);
-    const unsigned char text[] = "abc";
-    EXPECT_EQ(glutBitmapWidth(bogus, 'a'), 0);
-    EXPECT_EQ(glutBitmapLength(bogus, text), 0);
-    EXPECT_EQ(glutBitmapHeight(bogus), 0);
-    glutBitmapCharacter(bogus, 'a');  // no GL context needed: nothing may be drawn
-    glutBitmapString(bogus, text);
-    glutInitWarningFunc(nullptr);
+    std::vector<std::string> warnings;
+    {
+        WarningRecorder recorder;
+        void* bogus = reinterpret_cast<void*>(0x1234);
+        const unsigned char text[] = "abc";
+        EXPECT_EQ(glutBitmapWidth(bogus, 'a'), 0);
+        EXPECT_EQ(glutBitmapLength(bogus, text), 0);
+        EXPECT_EQ(glutBitmapHeight(bogus), 0);
+        glutBitmapCharacter(bogus, 'a');  // no GL context needed: nothing may be drawn
+        glutBitmapString(bogus, text);
+        warnings = recorder.warnings();
+    }
     const char* callers[] = {"glutBitmapWidth", "glutBitmapLength", "glutBitmapHeight",
                              "glutBitmapCharacter", "glutBitmapString"};
-    ASSERT_EQ(g_warnings.size(), 5u);
+    ASSERT_EQ(warnings.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_NE(g_warnings[i].find(callers[i]), std::string::npos) << g_warnings[i];
-        EXPECT_NE(g_warnings[i].find("unknown font"), std::string::npos) << g_warnings[i];
+        EXPECT_NE(warnings[i].find(callers[i]), std::string::npos) << warnings[i];
+        EXPECT_NE(warnings[i].find("unknown font"), std::string::npos) << warnings[i];
     }
 }
 

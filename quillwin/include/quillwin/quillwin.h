@@ -458,6 +458,15 @@ QW_API int glutBitmapLength(void *font, const unsigned char *string);
 QW_API int glutBitmapHeight(void *font);
 QW_API void glutBitmapString(void *font, const unsigned char *string);
 
+/* Stroke text */
+QW_API void glutStrokeCharacter(void *font, int character);
+QW_API int glutStrokeWidth(void *font, int character);
+QW_API int glutStrokeLength(void *font, const unsigned char *string);
+QW_API void glutStrokeString(void *font, const unsigned char *string);
+QW_API GLfloat glutStrokeHeight(void *font);
+QW_API GLfloat glutStrokeWidthf(void *font, int character);
+QW_API GLfloat glutStrokeLengthf(void *font, const unsigned char *string);
+
 /* Built-in solids */
 QW_API void glutWireCube(double size);
 QW_API void glutSolidCube(double size);

@@ -29,4 +29,11 @@ struct ContextGl {
 // Reads the facts of the current context.
 ContextGl loadContextGl();
 
+// One integer of GL state, such as a binding.
+inline GLint glInteger(GLenum what) {
+    GLint v = 0;
+    glGetIntegerv(what, &v);
+    return v;
+}
+
 }  // namespace qw

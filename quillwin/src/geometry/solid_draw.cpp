@@ -7,6 +7,7 @@
 #include "core/dispatch.h"
 #include "core/report.h"
 #include "core/windows.h"
+#include "geometry/client_arrays.h"
 #include "geometry/context_gl.h"
 #include "geometry/lru_cache.h"
 #include "geometry/mesh_cache.h"
@@ -100,12 +101,6 @@ void configure(const ContextGl& gl, ArraySetup& setup, const Feed& f, const char
     setup.configured = true;
 }
 
-GLint boundInteger(GLenum what) {
-    GLint v = 0;
-    glGetIntegerv(what, &v);
-    return v;
-}
-
 void releaseGpuMesh(const ContextGl& gl, GpuMesh& m) {
     gl.deleteVertexArrays(1, &m.arrays.vao);
     GLuint buffers[2] = {m.vertexBuffer, m.indexBuffer};
@@ -125,7 +120,7 @@ GpuMesh upload(const ContextGl& gl, const Mesh& mesh) {
     m.stripVertices = GLsizei(mesh.stripVertices);
     m.triangleIndices = mesh.stripVertices ? 0 : GLsizei(mesh.triangles.size());
     m.lineIndices = GLsizei(mesh.lines.size());
-    GLint arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
+    GLint arrayBuffer = glInteger(GL_ARRAY_BUFFER_BINDING);
     gl.bindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
     gl.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(Vertex)), mesh.vertices.data(),
                   GL_STATIC_DRAW);
@@ -173,7 +168,7 @@ void draw(const DrawRange& r, const uint32_t* indices) {
 // this draw only.
 void drawFromBuffers(WindowSolids& ws, const MeshKey& key, const Mesh& mesh, SolidForm form, const Feed& feed) {
     const ContextGl& gl = ws.gl;
-    const GLint vertexArray = boundInteger(GL_VERTEX_ARRAY_BINDING);
+    const GLint vertexArray = glInteger(GL_VERTEX_ARRAY_BINDING);
     GpuMesh* m = ws.meshes.find(key);
     GpuMesh temporary;
     if (!m) {
@@ -185,7 +180,7 @@ void drawFromBuffers(WindowSolids& ws, const MeshKey& key, const Mesh& mesh, Sol
     }
     gl.bindVertexArray(m->arrays.vao);
     if (!m->arrays.configured || !(m->arrays.feed == feed)) {
-        const GLint arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
+        const GLint arrayBuffer = glInteger(GL_ARRAY_BUFFER_BINDING);
         gl.bindBuffer(GL_ARRAY_BUFFER, m->vertexBuffer);
         configure(gl, m->arrays, feed, nullptr);
         gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
@@ -198,41 +193,14 @@ void drawFromBuffers(WindowSolids& ws, const MeshKey& key, const Mesh& mesh, Sol
 
 // Draws from client memory: what a display list being compiled needs (the
 // list keeps its own copy, whatever becomes of our buffers), and all that a
-// context without vertex array objects offers. Client arrays need vertex
-// array object 0; the caller's arrays there are set aside meanwhile.
+// context without vertex array objects offers.
 void drawFromMemory(WindowSolids& ws, const Mesh& mesh, SolidForm form, const Feed& feed) {
-    const ContextGl& gl = ws.gl;
-    GLint arrayBuffer = 0, elementBuffer = 0, vertexArray = 0;
-    if (gl.hasVertexArrays) {
-        vertexArray = boundInteger(GL_VERTEX_ARRAY_BINDING);
-        gl.bindVertexArray(0);
-    }
-    if (gl.hasBuffers) {
-        arrayBuffer = boundInteger(GL_ARRAY_BUFFER_BINDING);
-        elementBuffer = boundInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING);
-    }
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY, GL_INDEX_ARRAY,
-                         GL_EDGE_FLAG_ARRAY})
-        glDisableClientState(array);
-    for (GLint a = 0; a < gl.maxVertexAttribs; ++a)
-        gl.disableVertexAttribArray(GLuint(a));
-    if (gl.hasBuffers) {
-        gl.bindBuffer(GL_ARRAY_BUFFER, 0);
-        gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
-    pointArrays(gl, feed, reinterpret_cast<const char*>(mesh.vertices.data()));
+    ClientArraysScope scope(ws.gl);
+    pointArrays(ws.gl, feed, reinterpret_cast<const char*>(mesh.vertices.data()));
     if (form == SolidForm::Wire)
         draw(rangeOf(form, 0, 0, GLsizei(mesh.lines.size())), mesh.lines.data());
     else
         draw(rangeOf(form, GLsizei(mesh.stripVertices), GLsizei(mesh.triangles.size()), 0), mesh.triangles.data());
-    glPopClientAttrib();
-    if (gl.hasBuffers) {
-        gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
-        gl.bindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    }
-    if (gl.hasVertexArrays)
-        gl.bindVertexArray(GLuint(vertexArray));
 }
 
 // Frees a closing window's GL objects with its context current, then puts
@@ -280,28 +248,35 @@ AttribLocations& attribLocations() {
     return locations;
 }
 
+const ContextGl& windowGl(Window& window) { return solidsOf(window).gl; }
+
+bool coordFeed(const ContextGl& gl, const char* caller, bool& warned, int& coord) {
+    coord = attribLocations().coord >= 0 && gl.hasGenericAttribs ? attribLocations().coord : -1;
+    if (!gl.noFixedFunction || coord >= 0)
+        return true;
+    if (!warned)
+        warning("%s: a core profile context has no fixed-function arrays; set the attribute locations "
+                "with glutSetVertexAttribCoord3 (nothing drawn)", caller);
+    warned = true;
+    return false;
+}
+
 void drawSolid(Window& window, const MeshKey& key, SolidForm form, bool withNormals, const char* caller) {
     WindowSolids& ws = solidsOf(window);
-    const AttribLocations& a = attribLocations();
+    static bool warned = false;
     Feed feed;
-    if (a.coord >= 0 && ws.gl.hasGenericAttribs)
-        feed = {a.coord, a.normal, a.texCoord};
-    if (ws.gl.noFixedFunction && feed.coord < 0) {
-        static bool warned = false;
-        if (!warned)
-            warning("%s: a core profile context has no fixed-function arrays; set the attribute locations "
-                    "with glutSetVertexAttribCoord3 (nothing drawn)", caller);
-        warned = true;
+    if (!coordFeed(ws.gl, caller, warned, feed.coord))
         return;
-    }
-    const bool compiling = !ws.gl.noFixedFunction && boundInteger(GL_LIST_INDEX) != 0;
+    if (feed.coord >= 0)
+        feed = {feed.coord, attribLocations().normal, attribLocations().texCoord};
+    const bool compiling = !ws.gl.noFixedFunction && glInteger(GL_LIST_INDEX) != 0;
     // Drawing with the normal and texture arrays enabled leaves the current
     // normal and texture coordinate undefined; put them back (not into a
     // display list, though). glTexCoord sets unit 0's, so only that one.
     GLfloat normal[3], texCoord[4];
     const bool keepCurrent = feed.coord < 0 && !compiling;
-    const bool keepTexCoord = keepCurrent && boundInteger(GL_ACTIVE_TEXTURE) == GL_TEXTURE0 &&
-                              boundInteger(GL_CLIENT_ACTIVE_TEXTURE) == GL_TEXTURE0;
+    const bool keepTexCoord = keepCurrent && glInteger(GL_ACTIVE_TEXTURE) == GL_TEXTURE0 &&
+                              glInteger(GL_CLIENT_ACTIVE_TEXTURE) == GL_TEXTURE0;
     if (keepCurrent)
         glGetFloatv(GL_CURRENT_NORMAL, normal);
     if (keepTexCoord)

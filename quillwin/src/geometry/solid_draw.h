@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/state.h"
+#include "geometry/context_gl.h"
 #include "geometry/mesh.h"
 
 namespace qw {
@@ -11,6 +12,15 @@ struct AttribLocations {
     int coord = -1, normal = -1, texCoord = -1;
 };
 AttribLocations& attribLocations();
+
+// The facts of `window`'s context, which is current; read once and kept
+// with the window's solids.
+const ContextGl& windowGl(Window& window);
+
+// Sets `coord` to the coordinate location to feed in `gl`'s context: the one
+// glutSetVertexAttribCoord3 names, or -1 for the fixed-function arrays. A
+// core profile without one draws nothing: false, warning once per `warned`.
+bool coordFeed(const ContextGl& gl, const char* caller, bool& warned, int& coord);
 
 enum class SolidForm { Solid, Wire };
 
