@@ -122,9 +122,9 @@ int main(int argc, char **argv)
     printf("startup: %d runs each; median time to first frame: toolkit %.2f ms, raw %.2f ms\n", runs,
            median(frames[0]), median(frames[1]));
     printf("startup: toolkit/raw time to first frame = %.3f\n", frameRatio);
+    printf("startup goal: <= 1.05 %s\n", frameRatio <= 1.05 ? "met" : "missed");
     printf("startup: median whole process: toolkit %.2f ms, raw %.2f ms\n", median(wholes[0]), median(wholes[1]));
     printf("startup: whole process toolkit/raw = %.3f\n", wholeRatio);
-    bool met = frameRatio <= 1.05 && wholeRatio <= 1.05;
-    printf("startup goal: both <= 1.05 %s\n", met ? "met" : "missed");
+    printf("startup: whole process goal: <= 1.05 %s\n", wholeRatio <= 1.05 ? "met" : "missed");
     return 0;
 }
