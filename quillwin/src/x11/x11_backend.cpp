@@ -196,14 +196,16 @@ void X11Backend::close() {
 void X11Backend::closeAtExit() {
     if (!dpy_) return;
     restoreVideoMode();
-    // A single-buffered window's drawing since the last display callback
-    // (exit() from inside one, say) is still in the context.
-    if (glXGetCurrentContext()) glFlush();
     restoreKeyRepeat();
-    // Everything reaches the server before the process goes; the connection
-    // closes with it. The display stays open: exit handlers that run after
-    // this one may still talk to it.
-    XSync(dpy_, False);
+    // A single-buffered window's drawing since the last display callback
+    // (exit() from inside one, say) is still in the context. Its window may
+    // be one another client has just destroyed: no error to report then.
+    ErrorTrap trap(dpy_);
+    if (glXGetCurrentContext()) glFlush();
+    // Everything reaches the server before the process goes (the trap's
+    // sync); the connection closes with the process. The display stays
+    // open: exit handlers that run after this one may still talk to it.
+    trap.finish();
 }
 
 void X11Backend::restoreKeyRepeat() {
