@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     ChildTimes warm;
     timeChild(paths[0], &warm);
     timeChild(paths[1], &warm);
-    std::vector<double> frames[2], wholes[2], frameRatios, wholeRatios;
+    std::vector<double> frames[2], wholes[2], tails[2], frameRatios, wholeRatios;
     for (int i = 0; i < runs; ++i) {
         ChildTimes t[2];
         int first = i % 2;  // T R, R T, T R, ...
@@ -113,6 +113,7 @@ int main(int argc, char **argv)
         for (int k = 0; k < 2; ++k) {
             frames[k].push_back(t[k].firstFrame / 1000.0);
             wholes[k].push_back(t[k].whole / 1000.0);
+            tails[k].push_back((t[k].whole - t[k].firstFrame) / 1000.0);
         }
         frameRatios.push_back(double(t[0].firstFrame) / double(t[1].firstFrame));
         wholeRatios.push_back(double(t[0].whole) / double(t[1].whole));
@@ -124,6 +125,8 @@ int main(int argc, char **argv)
     printf("startup: toolkit/raw time to first frame = %.3f\n", frameRatio);
     printf("startup goal: <= 1.05 %s\n", frameRatio <= 1.05 ? "met" : "missed");
     printf("startup: median whole process: toolkit %.2f ms, raw %.2f ms\n", median(wholes[0]), median(wholes[1]));
+    printf("startup: median from first frame to exit: toolkit %.2f ms, raw %.2f ms\n", median(tails[0]),
+           median(tails[1]));
     printf("startup: whole process toolkit/raw = %.3f\n", wholeRatio);
     printf("startup: whole process goal: <= 1.05 %s\n", wholeRatio <= 1.05 ? "met" : "missed");
     return 0;
