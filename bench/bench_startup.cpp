@@ -1,13 +1,15 @@
-// Start-up benchmark: time from exec until the first frame is finished.
+// Start-up benchmark: time from exec until the first frame is finished, and
+// until the process is gone.
 //
 // startup: a toolkit program (single-buffered 500x250 window, one clear and
-//          flush, glFinish) against the same done by hand with Xlib + GLX,
-//          which waits for its window's first Expose before drawing. Each
-//          child reports the moment glFinish returned on a pipe; the time
-//          runs from just before the fork. The two alternate (T R R T T R
-//          ...), RUNS each, one at a time; the figure is the median of the
-//          per-pair ratios toolkit/raw, which shrugs off runs disturbed by
-//          other work on the machine.
+//          flush, glFinish, then exit(0)) against the same done by hand with
+//          Xlib + GLX, which waits for its window's first Expose before
+//          drawing and returns from main. Each child reports the moment
+//          glFinish returned on a pipe; both times run from just before the
+//          fork, the whole-process one to the parent's waitpid. The two
+//          alternate (T R R T T R ...), RUNS each, one at a time; each figure
+//          is the median of the per-pair ratios toolkit/raw, which shrugs off
+//          runs disturbed by other work on the machine.
 //
 // Usage: bench_startup [RUNS]  (default 40). Needs DISPLAY.
 #include <fcntl.h>
@@ -33,13 +35,17 @@ static long long nowMicros(void)
     return (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
-// Runs one child to its first frame; microseconds from exec to the frame,
-// or -1 when it failed.
-static long long timeToFirstFrame(const std::string &path)
+struct ChildTimes {
+    long long firstFrame;  // microseconds from the fork to the first frame
+    long long whole;       // microseconds from the fork to the end of waitpid
+};
+
+// Runs one child to its end; false when it failed.
+static bool timeChild(const std::string &path, ChildTimes *times)
 {
     int fds[2];
     if (pipe(fds) != 0)
-        return -1;
+        return false;
     long long start = nowMicros();
     pid_t pid = fork();
     if (pid == 0) {
@@ -59,10 +65,13 @@ static long long timeToFirstFrame(const std::string &path)
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    long long end = nowMicros();
     long long done = got > 0 ? atoll(text) : 0;
     if (done <= start || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return done - start;
+        return false;
+    times->firstFrame = done - start;
+    times->whole = end - start;
+    return true;
 }
 
 static double median(std::vector<double> v)
@@ -90,26 +99,35 @@ int main(int argc, char **argv)
     const std::string paths[2] = {dir + "/startup_toolkit_child", dir + "/startup_raw_child"};
 
     // One of each first, unmeasured: the libraries come into the page cache.
-    timeToFirstFrame(paths[0]);
-    timeToFirstFrame(paths[1]);
-    std::vector<double> times[2], ratios;
+    ChildTimes warm;
+    timeChild(paths[0], &warm);
+    timeChild(paths[1], &warm);
+    std::vector<double> frames[2], wholes[2], tails[2], frameRatios, wholeRatios;
     for (int i = 0; i < runs; ++i) {
-        long long t[2];
+        ChildTimes t[2];
         int first = i % 2;  // T R, R T, T R, ...
-        t[first] = timeToFirstFrame(paths[first]);
-        t[1 - first] = timeToFirstFrame(paths[1 - first]);
-        if (t[0] < 0 || t[1] < 0) {
-            fprintf(stderr, "bench_startup: a child failed to draw its first frame\n");
+        if (!timeChild(paths[first], &t[first]) || !timeChild(paths[1 - first], &t[1 - first])) {
+            fprintf(stderr, "bench_startup: a child failed to draw its first frame or to exit cleanly\n");
             return 1;
         }
-        times[0].push_back(t[0] / 1000.0);
-        times[1].push_back(t[1] / 1000.0);
-        ratios.push_back(double(t[0]) / double(t[1]));
+        for (int k = 0; k < 2; ++k) {
+            frames[k].push_back(t[k].firstFrame / 1000.0);
+            wholes[k].push_back(t[k].whole / 1000.0);
+            tails[k].push_back((t[k].whole - t[k].firstFrame) / 1000.0);
+        }
+        frameRatios.push_back(double(t[0].firstFrame) / double(t[1].firstFrame));
+        wholeRatios.push_back(double(t[0].whole) / double(t[1].whole));
     }
-    double ratio = median(ratios);
+    double frameRatio = median(frameRatios);
+    double wholeRatio = median(wholeRatios);
     printf("startup: %d runs each; median time to first frame: toolkit %.2f ms, raw %.2f ms\n", runs,
-           median(times[0]), median(times[1]));
-    printf("startup: toolkit/raw time to first frame = %.3f\n", ratio);
-    printf("startup goal: <= 1.05 %s\n", ratio <= 1.05 ? "met" : "missed");
+           median(frames[0]), median(frames[1]));
+    printf("startup: toolkit/raw time to first frame = %.3f\n", frameRatio);
+    printf("startup goal: <= 1.05 %s\n", frameRatio <= 1.05 ? "met" : "missed");
+    printf("startup: median whole process: toolkit %.2f ms, raw %.2f ms\n", median(wholes[0]), median(wholes[1]));
+    printf("startup: median from first frame to exit: toolkit %.2f ms, raw %.2f ms\n", median(tails[0]),
+           median(tails[1]));
+    printf("startup: whole process toolkit/raw = %.3f\n", wholeRatio);
+    printf("startup: whole process goal: <= 1.05 %s\n", wholeRatio <= 1.05 ? "met" : "missed");
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "harness.h"
 
 namespace qw::test {
@@ -96,6 +98,25 @@ TEST_F(GameMode, QueriesTellWhatIsInEffect) {
     EXPECT_NE(err.find("glutEnterGameMode: the last game mode string could not be read"), std::string::npos)
         << err;
     EXPECT_NE(err.find("no video mode matches 640x480:37; using the desktop's"), std::string::npos) << err;
+}
+
+// exit() from a display callback: the desktop's mode and key repeat come
+// back, and the frame drawn without glFlush reaches the server before the
+// process goes (the probe lingers in an exit handler of its own, after the
+// toolkit's, so the window can still be looked at).
+TEST_F(GameMode, ExitFromACallbackRestoresAndFlushesTheLastFrame) {
+    Program& p = run("lastframe");
+    ASSERT_TRUE(p.waitForStdout("exiting\n")) << p.stderrText();
+    EXPECT_TRUE(waitForMode(x, "1280x1024")) << modeInUse(x);
+    Image screen = x.grabScreen();
+    EXPECT_GT(screen.count(Rgb{255, 128, 0}, 2, Rect{0, 0, 800, 600}), 800 * 600 * 9 / 10)
+        << "the last frame did not reach the server";
+    p.closeStdin();
+    EXPECT_EQ(p.waitForExit(), exitedWith(0)) << p.stderrText();
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(x.display(), &keyboard);
+    EXPECT_EQ(keyboard.global_auto_repeat, AutoRepeatModeOn);
+    EXPECT_EQ(p.stderrText(), "");
 }
 
 TEST_F(GameMode, SignalsPutTheDesktopModeBackThenTakeTheirCourse) {

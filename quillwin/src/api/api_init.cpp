@@ -13,6 +13,7 @@
 #include "core/main_loop.h"
 #include "core/menu.h"
 #include "core/options.h"
+#include "core/process_exit.h"
 #include "core/report.h"
 #include "core/state.h"
 #include "core/timers.h"
@@ -103,6 +104,7 @@ QW_API void glutInit(int* argcp, char** argv) {
     if (opts.haveGeometry)
         applyGeometry(opts, backend().screenWidth(), backend().screenHeight());
     s.initialised = true;
+    guardProcessExit();
     devicesInit(opts.vdev);
 }
 

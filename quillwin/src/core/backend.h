@@ -75,6 +75,11 @@ public:
     // Connection. open() fills error with a readable reason on failure.
     virtual bool open(const std::string& displayName, bool synchronous, std::string& error) = 0;
     virtual void close() = 0;
+    // At process exit: only what must outlive the process (the desktop's
+    // video mode and key repeat back, the current context's drawing and every
+    // request delivered). The server frees windows and contexts itself when
+    // the connection goes with the process.
+    virtual void closeAtExit() = 0;
     virtual int connectionFd() const = 0;
     virtual void flush() = 0;
 

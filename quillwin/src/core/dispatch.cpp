@@ -279,8 +279,7 @@ void closeRequested(int id) {
         destroyWindow(id);
         break;
     default:
-        glutExit();
-        std::exit(0);
+        std::exit(0);  // the exit path does what must outlive the process
     }
 }
 

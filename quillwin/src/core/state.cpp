@@ -4,9 +4,12 @@
 
 namespace qw {
 
+// Never destroyed at process exit: its windows' GL and X resources go with
+// the process, and a destructor running after exit() would only spend time
+// (glutExit resets it in place).
 ToolkitState& state() {
-    static ToolkitState s;
-    return s;
+    static ToolkitState* s = new ToolkitState;
+    return *s;
 }
 
 Window* findWindow(int id) {

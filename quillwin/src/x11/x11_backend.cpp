@@ -175,12 +175,7 @@ void X11Backend::close() {
     // their records go as well since nothing will ask for them after close.
     while (!records_.empty()) destroyWindow(records_.front());
     touch_.reset();
-    if (repeatChanged_ && savedRepeatMode_ >= 0) {
-        XKeyboardControl kc;
-        kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
-        XChangeKeyboardControl(dpy_, KBAutoRepeatMode, &kc);
-        repeatChanged_ = false;
-    }
+    restoreKeyRepeat();
     for (auto& [shape, c] : cursors_) XFreeCursor(dpy_, c);
     cursors_.clear();
     XSync(dpy_, False);
@@ -196,6 +191,29 @@ void X11Backend::close() {
     popupConfig_ = nullptr;
     popupConfigChosen_ = false;
     foreign_ = nullptr;
+}
+
+void X11Backend::closeAtExit() {
+    if (!dpy_) return;
+    restoreVideoMode();
+    restoreKeyRepeat();
+    // A single-buffered window's drawing since the last display callback
+    // (exit() from inside one, say) is still in the context. Its window may
+    // be one another client has just destroyed: no error to report then.
+    ErrorTrap trap(dpy_);
+    if (glXGetCurrentContext()) glFlush();
+    // Everything reaches the server before the process goes (the trap's
+    // sync); the connection closes with the process. The display stays
+    // open: exit handlers that run after this one may still talk to it.
+    trap.finish();
+}
+
+void X11Backend::restoreKeyRepeat() {
+    if (!repeatChanged_ || savedRepeatMode_ < 0) return;
+    XKeyboardControl kc;
+    kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
+    XChangeKeyboardControl(dpy_, KBAutoRepeatMode, &kc);
+    repeatChanged_ = false;
 }
 
 int X11Backend::connectionFd() const { return dpy_ ? ConnectionNumber(dpy_) : -1; }

@@ -107,6 +107,7 @@ public:
     // --- qw::Backend ---
     bool open(const std::string& displayName, bool synchronous, std::string& error) override;
     void close() override;
+    void closeAtExit() override;
     int connectionFd() const override;
     void flush() override;
 
@@ -277,6 +278,7 @@ private:
 
     int savedRepeatMode_ = -1;            // AutoRepeatModeOn/Off before our first change
     bool repeatChanged_ = false;
+    void restoreKeyRepeat();              // the server's setting before our first change
 
     FrameExtents defaultExtents_ = kGuessedFrameExtents;
     bool defaultExtentsKnown_ = false;

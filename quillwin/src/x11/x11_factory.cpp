@@ -1,30 +1,31 @@
 // The one backend instance on this platform.
-#include <memory>
-
 #include "core/backend.h"
 #include "x11_backend.h"
 
 namespace qw {
 
 namespace {
-std::unique_ptr<x11::X11Backend> theBackend;
-}
+// A plain pointer: at process exit the backend is not destroyed (closeAtExit
+// has done what must outlive the process); glutExit destroys it.
+x11::X11Backend* theBackend = nullptr;
+}  // namespace
 
 Backend& backend() { return *theBackend; }
 
 bool haveBackend() { return theBackend != nullptr; }
 
 void createBackend() {
-    if (!theBackend) theBackend = std::make_unique<x11::X11Backend>();
+    if (!theBackend) theBackend = new x11::X11Backend();
 }
 
 void destroyBackend() {
     if (theBackend) {
         theBackend->close();
-        theBackend.reset();
+        delete theBackend;
+        theBackend = nullptr;
     }
 }
 
-x11::X11Backend* x11::instance() { return theBackend.get(); }
+x11::X11Backend* x11::instance() { return theBackend; }
 
 }  // namespace qw
