@@ -1,5 +1,7 @@
 // -vdev streams: bytes cut into lines in chunks of any size, each line
-// parsed; lines stay within their limit and events within their ranges.
+// parsed; one piece per line however long, lines within their limit and
+// events within their ranges.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 0; at < size - 1; at += chunk)
         assembler.feed(text + at, std::min(chunk, size - 1 - at), pieces);
     assembler.finish(pieces);
+    size_t lineEnds = std::count(text, text + size - 1, '\n');
+    bool unended = size > 1 && text[size - 2] != '\n';
+    if (pieces.size() != lineEnds + (unended ? 1 : 0))
+        std::abort();
     for (const auto& piece : pieces) {
         if (piece.text.size() > limit || piece.text.find('\n') != std::string::npos)
             std::abort();

@@ -80,28 +80,28 @@ static void resetSystem(void)
 }
 
 // Asks for one parameter; an answer without a number, one holding a NUL byte
-// and one too long for the buffer keep the value.
+// and one too long for the buffer keep the value. Every byte of the line,
+// NULs included, counts toward its length.
 static void askParameter(const char *name, double default_value, double *value)
 {
     char line[80];
-    const char *line_end;
     size_t length;
+    int line_ended;
     double answer;
 
     printf("Please enter new value for <%s> (default %f, currently %f): ", name, default_value, *value);
     fflush(stdout);
-    // Zeroed first, so what fgets stored can be measured past any NUL in it.
-    memset(line, 0, sizeof line);
+    // Filled with a non-NUL byte first: the last NUL is then the one fgets
+    // put after what it stored, however many NULs the answer held.
+    memset(line, '\n', sizeof line);
     readLineOrExit(line, sizeof line, stdin);
-    line_end = (const char *)memchr(line, '\n', sizeof line);
-    if (line_end) {
-        length = (size_t)(line_end - line);
-    } else {
-        length = sizeof line - 1;
-        while (length > 0 && line[length - 1] == '\0')
-            length--;
-    }
-    if (!line_end && length == sizeof line - 1) {
+    length = sizeof line - 1;
+    while (line[length] != '\0')
+        length--;
+    line_ended = length > 0 && line[length - 1] == '\n';
+    if (line_ended)
+        length--;
+    if (!line_ended && length == sizeof line - 1) {
         // The rest of the line must not become the next answer.
         int c;
         while ((c = getchar()) != '\n' && c != EOF)
@@ -267,6 +267,9 @@ static void special(int key, int x, int y)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
     srand15(1023);
     glutInitWindowSize(600, 600);
     glutInit(&argc, argv);

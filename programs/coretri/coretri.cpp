@@ -236,6 +236,9 @@ static void menu(int value)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA);
     if (!(argc == 2 && strcmp(argv[1], "classic") == 0)) {

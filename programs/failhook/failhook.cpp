@@ -20,6 +20,9 @@ static void myError(const char *format, va_list args)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
     glutInitErrorFunc(myError);
     glutCreateWindow("error test");
 

@@ -120,6 +120,9 @@ static void multiMotion(int cursor_id, int x, int y)
 
 int main(int argc, char** argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
     for (int i = 0; i < NUM_CURSORS; ++i) {
         cursors[i].active = false;
         cursors[i].x = 0;

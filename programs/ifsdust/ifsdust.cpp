@@ -118,6 +118,9 @@ static void mouseWheel(int wheel, int direction, int x, int y)
 
 int main(int argc, char *argv[])
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     glutInitWindowSize(500, 250);
     glutInitWindowPosition(140, 140);

@@ -88,6 +88,9 @@ static void special(int key, int x, int y)
 
 int main(int argc, char *argv[])
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     glutInitWindowSize(500, 250);
     glutInitWindowPosition(140, 140);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);

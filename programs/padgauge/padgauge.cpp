@@ -182,6 +182,9 @@ static void joystick(unsigned int buttons, int x, int y, int z)
 
 int main(int argc, char** argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     glutInit(&argc, argv);
     glutInitWindowSize(800, 600);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);

@@ -115,6 +115,9 @@ static void motion(int x, int y)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_INDEX | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(640, 480);

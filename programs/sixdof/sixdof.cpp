@@ -1,6 +1,7 @@
 // sixdof: a cube moved and turned by a six-axis device (spaceball).
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include <quillwin/quillwin.h>
@@ -137,6 +138,9 @@ static void spaceballButton(int button, int state)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutCreateWindow("spaceball demo");

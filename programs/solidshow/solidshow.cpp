@@ -198,6 +198,9 @@ static void idle(void)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     glutInitWindowSize(800, 600);
     glutInitWindowPosition(40, 40);
     glutInit(&argc, argv);

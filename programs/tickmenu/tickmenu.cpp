@@ -91,6 +91,9 @@ static void centerMenuSelect(int value)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     glutInit(&argc, argv);
     glutInitWindowSize(128, 128);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);

@@ -92,6 +92,9 @@ static void menuSelect(int value, void *userData)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     ColorPair colors = {0, 2};
     int surroundPeriod = 1000;
     int centerPeriod = 500;

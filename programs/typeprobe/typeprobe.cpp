@@ -131,6 +131,9 @@ static void specialUp(int key, int x, int y)
 
 int main(int argc, char **argv)
 {
+    // Output reaches a pipe line by line, so a signal loses none of it.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
     glutInit(&argc, argv);
     glutInitWindowSize(400, 200);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);

@@ -261,13 +261,18 @@ TEST_F(Butterfly, AnswersTooLongOrHoldingANulLeaveTheValue) {
     start(false);
     openDialogue("10.000000");
     // Neither the tail of a long answer nor what follows a NUL may be taken
-    // as an answer of its own.
-    answer("5" + std::string(1, '\0') + std::string(200, '7') + "\n", prompt(B_PROMPT, "2.666667"));
-    answer("4" + std::string(1, '\0') + "9\n", prompt(R_PROMPT, "28.000000"));
-    answer(std::string(100, '1') + "\n", "");
+    // as an answer of its own; NULs at the end of a line count toward its length.
+    answer("5" + std::string(78, '\0') + "7777\n", prompt(B_PROMPT, "2.666667"));
+    answer("5" + std::string(1, '\0') + std::string(200, '7') + "\n", prompt(R_PROMPT, "28.000000"));
+    answer("4" + std::string(1, '\0') + "9\n", "");
+    openDialogue("10.000000");
+    answer(std::string(100, '1') + "\n", prompt(B_PROMPT, "2.666667"));
+    answer("\n", prompt(R_PROMPT, "28.000000"));
+    answer("\n", "");
     openDialogue("10.000000");
     answerAllEmpty("2.666667", "28.000000");
-    EXPECT_EQ("answer too long, value unchanged\nanswer too long, value unchanged\n", p().stderrText());
+    EXPECT_EQ("answer too long, value unchanged\nanswer too long, value unchanged\nanswer too long, value unchanged\n",
+              p().stderrText());
     EXPECT_TRUE(p().running());
 }
 

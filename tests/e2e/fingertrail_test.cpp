@@ -1,7 +1,10 @@
 // fingertrail: squares under the dragged mouse and under touch contacts fed
 // through a virtual device stream, read back from the window's pixels.
+#include <unistd.h>
+
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -16,8 +19,10 @@ const char* OUT_OF_SLOTS_64 = "cursor_id (64) >= NUM_CURSORS (64), out of slots\
 
 class Fingertrail : public DesktopTest {
  protected:
-  void SetUp() override {
-    program_ = &run("fingertrail", {"-vdev", dev_.path()});
+  void SetUp() override { start({"-vdev", dev_.path()}); }
+
+  void start(std::vector<std::string> args) {
+    program_ = &run("fingertrail", std::move(args));
     auto w = x.waitForWindow("Multi-touch test");
     ASSERT_TRUE(w.has_value()) << program_->stderrText();
     window_ = *w;
@@ -58,6 +63,38 @@ class Fingertrail : public DesktopTest {
   Program* program_ = nullptr;
   std::optional<XWindow> window_;
 };
+
+// The same lines from a regular file, there whole before the window is.
+class FingertrailFromFile : public Fingertrail {
+ protected:
+  // Root positions well inside the window placed at 100,100.
+  static constexpr Point FIRST{300, 250}, SECOND{500, 350}, MOVED{520, 400};
+
+  void SetUp() override {
+    char pattern[] = "/tmp/fingertrail_vdev.XXXXXX";
+    int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    file_ = pattern;
+    auto at = [](Point p) { return std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; };
+    std::string lines = "touch 0 down " + at(FIRST) + "touch 1 down " + at(SECOND) + "touch 1 move " +
+                        at(MOVED) + "touch 2 down " + at(FIRST) + "touch 2 up " + at(FIRST);
+    ASSERT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
+    close(fd);
+    start({"-geometry", "640x480+100+100", "-vdev", file_});
+  }
+  void TearDown() override { unlink(file_.c_str()); }
+
+  std::string file_;
+};
+
+TEST_F(FingertrailFromFile, ContactsOfAFileArriveOnceTheWindowShows) {
+  Rect g = window_->geometry();
+  waitForSquareAt(BLUE, FIRST.x - g.x, FIRST.y - g.y);
+  waitForSquareAt(GREEN, MOVED.x - g.x, MOVED.y - g.y);
+  EXPECT_FALSE(square(RED)) << "contact 2 is up";
+  EXPECT_EQ(program_->stdoutText(), "multi-touch 0 click\nmulti-touch 1 click\nmulti-touch 2 click\nmulti-touch 2 click\n");
+  EXPECT_EQ(program_->stderrText(), "");
+}
 
 TEST_F(Fingertrail, TheSquareFollowsALeftDragAndHidesOnReleaseWhileOtherButtonsDoNothing) {
   Program& p = *program_;

@@ -81,11 +81,33 @@ TEST_F(HostileInput, DeviceStreamWarningsQuoteWhatTheyRepeatAndStopAfterTwenty) 
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 21) << err;
 }
 
+TEST_F(HostileInput, AnOverlongDeviceStreamLineIsOneLineSkippedToItsEnd) {
+    // However long, each is one unusable line: the numbers after it stay
+    // right, and 50 MB of one line do not end the stream.
+    std::string content = std::string(200 * 1024, 'x') + "\njunk\n";
+    content += std::string(50 << 20, '7') + "\nspaceball motion 4 5 6\njunk again\n";
+    Program& p = startWithStream(streamFile(content));
+    ASSERT_TRUE(p.waitForStdout("spaceball motion 1 4 5 6")) << p.stderrText().substr(0, 2000);
+    ASSERT_TRUE(p.waitForStderr("line 5: unknown device 'junk'")) << p.stderrText().substr(0, 2000);
+    std::vector<std::string> err = p.stderrLines();
+    ASSERT_EQ(err.size(), 4u) << p.stderrText().substr(0, 2000);
+    const char* expected[] = {"line 1: line too long, skipped: \"xxxx", "line 2: unknown device 'junk'",
+                              "line 3: line too long, skipped: \"7777", "line 5: unknown device 'junk'"};
+    for (size_t i = 0; i < err.size(); ++i)
+        EXPECT_NE(err[i].find(expected[i]), std::string::npos) << err[i].substr(0, 300);
+}
+
 TEST_F(HostileInput, ADeviceStreamOfGarbageIsGivenUpAndTheProgramGoesOn) {
-    for (const char* path : {"/dev/zero", "/dev/urandom"}) {
-        SCOPED_TRACE(path);
-        Program& p = startWithStream(path);
-        EXPECT_TRUE(p.waitForStderr("unusable lines in a row, no longer read")) << p.stderrText().substr(0, 2000);
+    // Zeros never end a line; random bytes end many, none of them usable.
+    struct Case {
+        const char* path;
+        const char* givenUp;
+    } cases[] = {{"/dev/zero", "line 1 runs on for more than 256 MiB without a line end, no longer read"},
+                 {"/dev/urandom", "unusable lines in a row, no longer read"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Program& p = startWithStream(c.path);
+        EXPECT_TRUE(p.waitForStderr(c.givenUp)) << p.stderrText().substr(0, 2000);
         expectKeysStillArrive(p);
         // At most the twenty warnings, the suppression line and the last word.
         std::string err = p.stderrText();

@@ -160,22 +160,22 @@ TEST(VdevParser, ALineHoldingANulIsMalformed) {
     }
 }
 
-TEST(VdevLineAssembler, ALineThatNeverEndsIsHandedOnCutNowAndThen) {
+TEST(VdevLineAssembler, AnOverlongLineIsHandedOnOnceAtItsEndKeepingOnlyItsStart) {
     qw::vdev::LineAssembler assembler(8);
     std::vector<qw::vdev::LineAssembler::Piece> pieces;
     std::string zeros(8 + 3 * 8 * 64, '\0');
-    assembler.feed(zeros.data(), zeros.size(), pieces);
-    ASSERT_EQ(3u, pieces.size());
-    for (auto& p : pieces) {
-        EXPECT_TRUE(p.tooLong);
-        EXPECT_EQ(std::string(8, '\0'), p.text);
-    }
-    // Its end, when it comes, still ends it, and the next line is whole.
+    for (size_t at = 0; at < zeros.size(); at += 100)
+        assembler.feed(zeros.data() + at, std::min<size_t>(100, zeros.size() - at), pieces);
+    EXPECT_TRUE(pieces.empty());
+    EXPECT_EQ(zeros.size(), assembler.openLineLength());
+    // Its end, when it comes, ends it as one line, and the next line is whole.
     assembler.feed("\nok\n", 4, pieces);
-    ASSERT_EQ(5u, pieces.size());
-    EXPECT_TRUE(pieces[3].tooLong);
-    EXPECT_EQ("ok", pieces[4].text);
-    EXPECT_FALSE(pieces[4].tooLong);
+    ASSERT_EQ(2u, pieces.size());
+    EXPECT_TRUE(pieces[0].tooLong);
+    EXPECT_EQ(std::string(8, '\0'), pieces[0].text);
+    EXPECT_EQ("ok", pieces[1].text);
+    EXPECT_FALSE(pieces[1].tooLong);
+    EXPECT_EQ(0u, assembler.openLineLength());
 }
 
 TEST(VdevLineAssembler, CutsOverlongLinesAndResumesAfterThem) {
@@ -257,6 +257,74 @@ TEST_F(VdevStream, RegularFileEndsAtItsEnd) {
     ASSERT_TRUE(stream_.open(path(), error)) << error;
     EXPECT_EQ((std::vector<std::string>{"1:# start", "2:spaceball button 1 down", "3:spaceball button 1 up"}),
               readLines(qw::vdev::Stream::Status::Ended));
+}
+
+TEST_F(VdevStream, AnOverlongLineIsNumberedAsOneLine) {
+    FILE* f = std::fopen(path().c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::string longLine(200 * 1024, 'x');
+    std::fputs((longLine + "\nspaceball motion 1 2 3\n" + longLine).c_str(), f);
+    std::fclose(f);
+    std::string error;
+    ASSERT_TRUE(stream_.open(path(), error)) << error;
+    std::vector<qw::vdev::NumberedLine> lines;
+    ASSERT_EQ(qw::vdev::Stream::Status::Ended, stream_.read(lines, 1 << 20, error)) << error;
+    ASSERT_EQ(3u, lines.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(i + 1, lines[i].number);
+        EXPECT_EQ(i != 1, lines[i].tooLong);
+        EXPECT_LE(lines[i].text.size(), 1024u);
+    }
+    EXPECT_EQ("spaceball motion 1 2 3", lines[1].text);
+}
+
+// Root may write any FIFO: the stream is opened and read as nobody, for
+// whom the FIFO is read-only, while the writers keep root's rights.
+class AsNobody {
+public:
+    AsNobody() : root_(geteuid() == 0) {
+        if (root_)
+            EXPECT_EQ(0, seteuid(65534));
+    }
+    ~AsNobody() {
+        if (root_)
+            EXPECT_EQ(0, seteuid(0));
+    }
+
+private:
+    bool root_;
+};
+
+TEST_F(VdevStream, AFifoTheUserMayOnlyReadIsReadAcrossWritersWithoutSpinning) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to read as another user";
+    ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
+    ASSERT_EQ(0, mkfifo(path().c_str(), 0444));
+    ASSERT_EQ(0, chmod(path().c_str(), 0444));  // whatever the umask
+    std::string error;
+    {
+        AsNobody nobody;
+        ASSERT_TRUE(stream_.open(path(), error)) << error;
+        EXPECT_FALSE(readable(0));
+    }
+    // Two writers one after the other, then one more after a read.
+    writeAndClose("spaceball motion 1 2 3\n");
+    writeAndClose("spaceball rot");
+    {
+        AsNobody nobody;
+        ASSERT_TRUE(readable(2000));
+        EXPECT_EQ((std::vector<std::string>{"1:spaceball motion 1 2 3"}), readLines(qw::vdev::Stream::Status::Open));
+        // The writers have gone: poll() must not keep reporting the FIFO.
+        EXPECT_FALSE(readable(0));
+    }
+    writeAndClose("ate 0 0 1\n");
+    {
+        AsNobody nobody;
+        ASSERT_TRUE(readable(2000));
+        EXPECT_EQ((std::vector<std::string>{"2:spaceball rotate 0 0 1"}), readLines(qw::vdev::Stream::Status::Open));
+        EXPECT_FALSE(readable(0));
+        EXPECT_TRUE(stream_.isOpen());
+    }
 }
 
 TEST_F(VdevStream, ReportsWhyAPathCannotBeOpened) {

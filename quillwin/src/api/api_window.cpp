@@ -110,13 +110,17 @@ QW_API void glutPositionWindow(int x, int y) {
 }
 
 QW_API void glutShowWindow(void) {
-    if (Window* w = requireWindow("glutShowWindow"))
+    if (Window* w = requireWindow("glutShowWindow")) {
+        w->showWanted = true;
         backend().showWindow(w->native);
+    }
 }
 
 QW_API void glutHideWindow(void) {
-    if (Window* w = requireWindow("glutHideWindow"))
+    if (Window* w = requireWindow("glutHideWindow")) {
+        w->showWanted = false;
         backend().hideWindow(w->native);
+    }
 }
 
 QW_API void glutIconifyWindow(void) {
@@ -127,6 +131,7 @@ QW_API void glutIconifyWindow(void) {
         warning("glutIconifyWindow: window %d is a subwindow", w->id);
         return;
     }
+    w->showWanted = false;
     backend().iconifyWindow(w->native);
 }
 

@@ -64,6 +64,8 @@ struct Window {
     bool mapped = false;         // the window itself is mapped (its ancestors may not be)
     bool iconic = false;         // top-level: the window manager has iconified it
     bool shownOnce = false;      // has been mapped at least once (first reshape sent)
+    bool displayedOnce = false;  // its display callback has run at least once
+    bool showWanted = true;      // the program has not hidden or iconified it (nor made it iconic)
     bool positionKnown = false;  // reportedX/Y hold a position the program was told of
     int reportedX = 0, reportedY = 0;  // last position given to the position callback
     bool redrawAfterSwap = false; // resized: draw again after the next swap

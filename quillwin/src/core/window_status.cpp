@@ -72,6 +72,15 @@ bool windowViewable(const Window& w) {
     return true;
 }
 
+bool windowAwaitingFirstPicture(const Window& w) {
+    if (w.displayedOnce)
+        return false;
+    for (const Window* at = &w; at; at = at->parent ? findWindow(at->parent) : nullptr)
+        if (!at->showWanted || at->destroying)
+            return false;
+    return true;
+}
+
 void windowMapped(Window& w, bool mapped) {
     w.mapped = mapped;
     if (mapped) {

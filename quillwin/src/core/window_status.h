@@ -10,6 +10,10 @@
 namespace qw {
 
 bool windowViewable(const Window& w);
+// Whether the window is still to show its first picture: it has not been
+// displayed, and neither it nor an ancestor was hidden or made iconic by the
+// program (such a window may never show).
+bool windowAwaitingFirstPicture(const Window& w);
 
 // The window's own map state or its top-level's iconic state changed.
 void windowMapped(Window& w, bool mapped);

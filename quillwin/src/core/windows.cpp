@@ -9,6 +9,7 @@
 #include "index_emulation.h"
 #include "menu.h"
 #include "mode_restore.h"
+#include "poll_sources.h"
 #include "report.h"
 #include "window_status.h"
 
@@ -121,6 +122,7 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
     w->reportedX = request.x;
     w->reportedY = request.y;
     w->needReshape = true;
+    w->showWanted = !request.iconic;
     int id = w->id;
     s.windows[id] = std::move(w);
     if (parentWindow)
@@ -215,6 +217,12 @@ void processWindowWork(bool (*stop)()) {
         if (w->needRedisplay && windowViewable(*w)) {
             w->needRedisplay = false;
             makeWindowCurrent(*w);
+            if (!w->displayedOnce) {
+                w->displayedOnce = true;
+                // Work may wait for the windows' first pictures (a -vdev
+                // file's lines): one more pass lets it see this one.
+                wakeLoop();
+            }
             if (w->cb.display)
                 w->cb.display();
             else

@@ -13,6 +13,8 @@
 #include "core/poll_sources.h"
 #include "core/quote.h"
 #include "core/report.h"
+#include "core/state.h"
+#include "core/window_status.h"
 #include "joystick_devices.h"
 #include "spaceball_spnav.h"
 #include "vdev_parser.h"
@@ -60,6 +62,12 @@ int g_virtualDials = 0;
 int g_virtualButtonBoxButtons = 0;
 int g_virtualTabletButtons = 0;
 vdev::TouchContacts g_touches;
+// A regular file is there whole before any window is: its lines wait until
+// the windows made before the loop have shown (touches need them on the
+// screen). Serials of those windows, taken at the loop's first pass.
+bool g_holdForWindows = false;
+bool g_awaitedTaken = false;
+std::vector<uint64_t> g_awaitedWindows;
 
 void closeStream() {
     if (g_stream.isOpen()) {
@@ -213,7 +221,7 @@ bool readStream(size_t limit) {
     if (status == vdev::Stream::Status::Open)
         return true;
     if (status == vdev::Stream::Status::Failed)
-        warning("virtual device stream %s: read failed: %s", g_path.c_str(), error.c_str());
+        warning("virtual device stream %s: %s, no longer read", g_path.c_str(), error.c_str());
     // The pending lines still go out; only the reading stops.
     stopReading();
     return false;
@@ -223,6 +231,33 @@ void onStreamReadable() {
     if (!g_stream.isOpen())
         return;
     readStream(READ_LIMIT);
+    deliverPending();
+}
+
+bool windowsStillToShow() {
+    if (!g_awaitedTaken) {
+        for (auto& [id, w] : state().windows)
+            g_awaitedWindows.push_back(w->serial);
+        g_awaitedTaken = true;
+    }
+    std::erase_if(g_awaitedWindows, [](uint64_t serial) {
+        for (auto& [id, w] : state().windows)
+            if (w->serial == serial)
+                return !windowAwaitingFirstPicture(*w);
+        return true;  // gone
+    });
+    return !g_awaitedWindows.empty();
+}
+
+void onLoopPass() {
+    if (g_holdForWindows) {
+        if (windowsStillToShow())
+            return;
+        g_holdForWindows = false;
+        // The rest of a long file is read from now on.
+        if (g_stream.isOpen())
+            addPollSource(g_stream.fd(), onStreamReadable);
+    }
     deliverPending();
 }
 
@@ -236,10 +271,11 @@ void openStream(const std::string& path) {
         return;
     }
     g_virtualSpaceball = true;
-    if (readStream(STARTUP_READ_LIMIT))
+    g_holdForWindows = g_stream.isRegularFile();
+    if (readStream(STARTUP_READ_LIMIT) && !g_holdForWindows)
         addPollSource(g_stream.fd(), onStreamReadable);
     // Lines read now are delivered from the loop, once there are callbacks.
-    g_hook = addLoopHook(deliverPending);
+    g_hook = addLoopHook(onLoopPass);
     if (!g_pending.empty())
         wakeLoop();
 }
@@ -262,6 +298,8 @@ void devicesShutdown() {
         g_hook = 0;
     }
     g_pending.clear();
+    g_holdForWindows = g_awaitedTaken = false;
+    g_awaitedWindows.clear();
     g_path.clear();
     g_virtualSpaceball = false;
     g_virtualSpaceballButtons = 0;

@@ -1,6 +1,8 @@
 #include "vdev_parser.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -256,34 +258,28 @@ std::string quoteForMessage(std::string_view text) {
 }
 
 void LineAssembler::feed(const char* data, size_t size, std::vector<Piece>& out) {
-    for (size_t i = 0; i < size; ++i) {
-        char c = data[i];
-        if (c == '\n') {
-            out.push_back(Piece{std::move(partial_), overflow_});
-            partial_.clear();
-            overflow_ = false;
-            dropped_ = 0;
-        } else if (partial_.size() < limit_) {
-            partial_ += c;
-        } else {
-            overflow_ = true;
-            // A line end may never come (a stream of zeros): the cut line
-            // is handed on now and then, so the flood shows and can be
-            // bounded.
-            if (++dropped_ == limit_ * 64) {
-                out.push_back(Piece{partial_, true});
-                dropped_ = 0;
-            }
-        }
+    const char* end = data + size;
+    while (data < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
+        const char* stop = lineEnd ? lineEnd : end;
+        size_t length = size_t(stop - data);
+        if (partial_.size() < limit_)
+            partial_.append(data, std::min(length, limit_ - partial_.size()));
+        openLength_ += length;
+        if (!lineEnd)
+            return;
+        out.push_back(Piece{std::move(partial_), openLength_ > limit_});
+        partial_.clear();
+        openLength_ = 0;
+        data = lineEnd + 1;
     }
 }
 
 void LineAssembler::finish(std::vector<Piece>& out) {
-    if (!partial_.empty() || overflow_)
-        out.push_back(Piece{std::move(partial_), overflow_});
+    if (openLength_ > 0)
+        out.push_back(Piece{std::move(partial_), openLength_ > limit_});
     partial_.clear();
-    overflow_ = false;
-    dropped_ = 0;
+    openLength_ = 0;
 }
 
 }  // namespace qw::vdev

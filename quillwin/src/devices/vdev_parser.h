@@ -57,9 +57,9 @@ const char* deviceName(Kind kind);
 std::string quoteForMessage(std::string_view text);
 
 // Cuts a byte stream into lines as it arrives. Memory stays bounded: a line
-// longer than the limit keeps only its first `limit` bytes, is marked
-// tooLong, and the rest of it is dropped up to its line end (the cut line
-// is handed on again each time another 64 times the limit has been dropped).
+// longer than the limit keeps only its first `limit` bytes and is handed on
+// once, marked tooLong, when its line end (or the stream's end) comes; the
+// rest of it is skipped without being kept.
 class LineAssembler {
 public:
     struct Piece {
@@ -73,12 +73,13 @@ public:
     void feed(const char* data, size_t size, std::vector<Piece>& out);
     // The stream ended: a last line without a line end, if any, goes to out.
     void finish(std::vector<Piece>& out);
+    // Bytes of the line not yet ended, skipped ones included.
+    unsigned long long openLineLength() const { return openLength_; }
 
 private:
     size_t limit_;
     std::string partial_;
-    bool overflow_ = false;
-    size_t dropped_ = 0;  // bytes of the current over-long line dropped since it was last handed on
+    unsigned long long openLength_ = 0;
 };
 
 }  // namespace qw::vdev
