@@ -442,6 +442,12 @@ bool X11MenuPopup::takesKeyEvent(const XKeyEvent& key, bool press) {
 }
 
 bool X11MenuPopup::handleEvent(XEvent& ev, std::vector<Event>& out) {
+    if (ev.type == KeymapNotify) {
+        // Focus came back: a taken key released elsewhere meanwhile is free again.
+        for (size_t i = 0; i < sizeof takenKeys_; ++i)
+            takenKeys_[i] &= static_cast<unsigned char>(ev.xkeymap.key_vector[i]);
+        return false;
+    }
     if ((ev.type == KeyPress || ev.type == KeyRelease) && !takesKeyEvent(ev.xkey, ev.type == KeyPress))
         return false;
     if (levels_.empty())
