@@ -383,6 +383,30 @@ TEST_F(Eventtrace, MenusOfEachWindow) {
     EXPECT_EQ(0, count(since(mark), "Menu"));
 }
 
+// A menu takes the whole of every key pressed while it is open: the release
+// too, even when it comes after the menu closed (Escape closing it, say).
+TEST_F(Eventtrace, KeysPressedInAMenuReleaseIntoIt) {
+    startAndAnswer();
+    ASSERT_FALSE(HasFatalFailure());
+    pointTo(*main_, *main_, 40, 40);
+    size_t mark = program_->stdoutSize();
+    main_->click(kLeft, 40, 40);
+    ASSERT_TRUE(waitForPopup(x, kMainMenu));
+    ASSERT_TRUE(waitLogged(mark, "Menu 3 MenuState Callback in Window 1:  1")) << since(mark);
+    x.keyDown("a");
+    x.keyDown("Escape");
+    ASSERT_TRUE(waitLogged(mark, "Menu 3 MenuState Callback in Window 1:  0")) << since(mark);
+    EXPECT_TRUE(waitNoPopups(x));
+    x.keyUp("Escape");
+    x.keyUp("a");
+    x.typeKey("e");
+    ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Window 1 Key Release Callback:  101 ")) << since(mark);
+    EXPECT_EQ((std::vector<std::string>{"Window 1 Keyboard Callback:  101 40 40",
+                                        "Window 1 Key Release Callback:  101 40 40"}),
+              logged(since(mark), " Key"))
+        << since(mark);
+}
+
 bool isInk(Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }
 
 // The drawn lines, top to bottom: bands of rows holding black text.

@@ -2,6 +2,8 @@
 // state call and every mouse callback it receives.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -274,6 +276,107 @@ TEST_F(MenuTest, MenusNearTheScreenCornerStayOnScreen) {
     EXPECT_TRUE(top->geometry().intersect(sub->geometry()).width <= 2)
         << "the sub-menu goes beside its menu, not over it";
     x.buttonUp(kRight);
+}
+
+// Another client may destroy a pop-up under an open menu: the menu closes as
+// if cancelled, and the next click is the window's again.
+TEST_F(MenuTest, APopUpDestroyedByAnotherClientCancelsTheMenu) {
+    XWindow window = start();
+    Rect client = window.geometry();
+    for (bool subMenu : {false, true}) {
+        SCOPED_TRACE(subMenu ? "a sub-menu's pop-up" : "the menu's pop-up");
+        size_t mark = probe_->stdoutSize();
+        window.click(kRight, 40, 30);
+        auto top = waitForPopup(x, kTopLabels);
+        ASSERT_TRUE(top);
+        ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "status 1"));
+        std::optional<XWindow> victim = top;
+        if (subMenu) {
+            Point more = popupItemCentre(*top, 2);
+            x.movePointer(more.x, more.y);
+            victim = waitForPopup(x, kSubLabels);
+            ASSERT_TRUE(victim);
+        }
+        Point alpha = popupItemCentre(*top, 0), beta = popupItemCentre(*top, 1);
+        XDestroyWindow(x.display(), victim->id());
+        XSync(x.display(), False);
+        // Over where the menu was, which is inside the window: the moves
+        // may still ask the lost pop-up for a redraw.
+        x.movePointer(beta.x, beta.y);
+        x.movePointer(alpha.x, alpha.y);
+        ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "status 0")) << probe_->stdoutSince(mark);
+        EXPECT_TRUE(waitNoPopups(x));
+        x.buttonDown(kLeft);
+        x.buttonUp(kLeft);
+        char release[64];
+        std::snprintf(release, sizeof release, "mouse 0 1 %d %d", alpha.x - client.x, alpha.y - client.y);
+        ASSERT_TRUE(probe_->waitForStdoutAfter(mark, release)) << probe_->stdoutSince(mark);
+        EXPECT_EQ(probe_->stdoutSince(mark).find("choice"), std::string::npos) << probe_->stdoutSince(mark);
+    }
+    EXPECT_EQ(probe_->stderrText().find("X error"), std::string::npos) << probe_->stderrText();
+    EXPECT_TRUE(probe_->running());
+}
+
+// However many entries and however long the labels, a pop-up fits on the
+// screen and still chooses: a tall menu shows the entries that fit (and
+// says so once), a long label is cut with "...".
+TEST_F(MenuTest, HugeMenusStayWithinTheScreen) {
+    struct Case {
+        const char* arg;
+        const char* firstLabels;  // the labels start so
+        int item;                 // the item to choose, from 0; -1 the last shown
+        int value;                // what it gives, 0: its number
+    } cases[] = {
+        {"tall", "Item 1\nItem 2\n", -1, 0},
+        {"wide", "Short\nWide\x01\x02\x03", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        XWindow window = start({c.arg});
+        Rect screen = x.screen();
+        for (int round = 0; round < 2; ++round) {
+            size_t mark = probe_->stdoutSize();
+            window.press(kMiddle, 40, 30);
+            std::optional<XWindow> popup;
+            ASSERT_TRUE(waitUntil([&] {
+                auto shown = shownPopups(x);
+                if (!shown.empty() && popupLabels(shown.front()).rfind(c.firstLabels, 0) == 0)
+                    popup = shown.front();
+                return popup.has_value();
+            })) << "no pop-up";
+            Rect g = popup->geometry();
+            EXPECT_EQ(g.intersect(screen), g) << "off screen: " << g;
+            std::string labels = popupLabels(*popup);
+            int rows = popupItemCount(*popup);
+            if (c.arg == std::string("tall")) {
+                EXPECT_GT(g.height, screen.height * 9 / 10) << g;
+                EXPECT_LT(rows, 2428);
+                EXPECT_EQ(labels.substr(labels.rfind('\n') + 1), "Item " + std::to_string(rows));
+            } else {
+                EXPECT_GT(g.width, screen.width * 9 / 10) << g;
+                EXPECT_EQ(labels.substr(labels.size() - 3), "...");
+            }
+            int item = c.item < 0 ? rows - 1 : c.item;
+            Point p = popupItemCentre(*popup, item);
+            x.movePointer(p.x, p.y);
+            x.buttonUp(kMiddle);
+            char choice[96];
+            std::snprintf(choice, sizeof choice, "choice menu %d value %d window %d", ids_.top + 1,
+                          c.value ? c.value : item + 1, ids_.window);
+            ASSERT_TRUE(probe_->waitForStdoutAfter(mark, choice)) << probe_->stdoutSince(mark);
+            EXPECT_TRUE(waitNoPopups(x));
+        }
+        std::string warnings = probe_->stderrText();
+        EXPECT_EQ(warnings.find("X error"), std::string::npos) << warnings;
+        size_t warned = warnings.find("fit on the screen");
+        bool tall = c.arg == std::string("tall");
+        EXPECT_EQ(warned != std::string::npos, tall) << warnings;
+        if (tall) {
+            EXPECT_EQ(warnings.find("fit on the screen", warned + 1), std::string::npos) << "warned once: " << warnings;
+        }
+        probe_->stop();
+        ASSERT_TRUE(window.waitGone());
+    }
 }
 
 }  // namespace

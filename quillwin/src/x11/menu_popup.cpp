@@ -1,5 +1,6 @@
 #include "core/event.h"
 #include "core/menu_model.h"
+#include "core/report.h"
 #include "core/state.h"
 #include "fonts/bitmap_font.h"
 #include "menu_popup.h"
@@ -57,6 +58,24 @@ int textWidth(const BitmapFont& font, const std::string& text) {
     return w;
 }
 
+// The label, or as much of it as fits in `room` pixels followed by "...".
+std::string fittedLabel(const BitmapFont& font, const std::string& label, int room) {
+    if (textWidth(font, label) <= room)
+        return label;
+    static const std::string kEllipsis = "...";
+    int left = room - textWidth(font, kEllipsis);
+    size_t kept = 0;
+    for (unsigned char c : label) {
+        const BitmapGlyph* g = bitmapGlyph(font, c);
+        int advance = g ? g->advance : 0;
+        if (advance > left)
+            break;
+        left -= advance;
+        ++kept;
+    }
+    return label.substr(0, kept) + kEllipsis;
+}
+
 void fillRect(int x, int y, int w, int h, Colour c) {
     glColor3f(c.r, c.g, c.b);
     glRecti(x, y, x + w, y + h);
@@ -80,18 +99,22 @@ X11MenuPopup::Layout X11MenuPopup::layoutOf(int menu) const {
     const BitmapFont& font = fontOf(m);
     Layout l;
     l.itemHeight = font.lineHeight + 2 * kPadY;
-    int widest = 0;
-    bool anySub = false;
+    int sw = backend_.screenWidth(), sh = backend_.screenHeight();
     size_t count = m ? m->items.size() : 0;
-    if (m)
-        for (const MenuItem& item : m->items) {
-            widest = std::max(widest, textWidth(font, item.label));
-            anySub = anySub || item.isSubMenu();
-        }
-    l.width = 2 * kBorder + 2 * kPadX + widest + (anySub ? kArrowGap + kArrowWidth : 0);
-    l.width = std::max(l.width, kMinWidth);
+    l.rows = int(std::min<size_t>(count, size_t(std::max(1, (sh - 2 * kBorder) / l.itemHeight))));
+    bool anySub = false;
+    for (int i = 0; i < l.rows; ++i)
+        anySub = anySub || m->items[size_t(i)].isSubMenu();
+    int mark = anySub ? kArrowGap + kArrowWidth : 0;
+    int room = sw - 2 * kBorder - 2 * kPadX - mark;
+    int widest = 0;
+    for (int i = 0; i < l.rows; ++i) {
+        l.texts.push_back(fittedLabel(font, m->items[size_t(i)].label, room));
+        widest = std::max(widest, textWidth(font, l.texts.back()));
+    }
+    l.width = std::max(2 * kBorder + 2 * kPadX + widest + mark, kMinWidth);
     // An empty menu still shows as a small box, so the press visibly did something.
-    l.height = 2 * kBorder + int(std::max<size_t>(count, 1)) * l.itemHeight;
+    l.height = 2 * kBorder + std::max(l.rows, 1) * l.itemHeight;
     return l;
 }
 
@@ -110,6 +133,9 @@ bool X11MenuPopup::addLevel(int menu, int x, int y) {
     level.surface = backend_.createPopupSurface(x, y, l.width, l.height);
     if (!level.surface.window)
         return false;
+    int count = menuModel().itemCount(menu);
+    if (l.rows < count && warnedTall_.insert(menu).second)
+        qw::warning("menu %d has %d entries; only the first %d fit on the screen", menu, count, l.rows);
     Display* dpy = backend_.display();
     XStoreName(dpy, level.surface.window, kPopupTitle);
     Atom type = backend_.atom("_NET_WM_WINDOW_TYPE");
@@ -124,12 +150,14 @@ bool X11MenuPopup::addLevel(int menu, int x, int y) {
 
 void X11MenuPopup::publishLabels(const Level& level) {
     std::string text;
-    if (const Menu* m = menuModel().find(level.menu))
-        for (size_t i = 0; i < m->items.size(); ++i) {
-            if (i)
-                text += '\n';
-            text += m->items[i].label;
-        }
+    Layout l = layoutOf(level.menu);
+    for (size_t i = 0; i < l.texts.size(); ++i) {
+        if (i)
+            text += '\n';
+        // One line per item, whatever bytes the label holds.
+        for (char c : l.texts[i])
+            text += c == '\n' ? ' ' : c;
+    }
     Display* dpy = backend_.display();
     XChangeProperty(dpy, level.surface.window, backend_.atom(kPopupLabelsProperty), backend_.atom("UTF8_STRING"),
                     8, PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
@@ -259,10 +287,9 @@ void X11MenuPopup::modelChanged() {
             closeLevelsFrom(i);
             break;
         }
-        int count = int(m->items.size());
-        if (level.highlight >= count)
-            level.highlight = -1;
         Layout l = layoutOf(level.menu);
+        if (level.highlight >= l.rows)
+            level.highlight = -1;
         if (l.width != level.width || l.height != level.height) {
             level.width = l.width;
             level.height = l.height;
@@ -390,9 +417,41 @@ void X11MenuPopup::finish(std::vector<Event>& out, int rootX, int rootY, const L
     teardown();
 }
 
+bool X11MenuPopup::takesKeyEvent(const XKeyEvent& key, bool press) {
+    unsigned char& bits = takenKeys_[(key.keycode >> 3) & 31];
+    const unsigned char bit = static_cast<unsigned char>(1u << (key.keycode & 7));
+    if (press) {
+        if (levels_.empty())
+            return bits & bit;  // a repeat of a key the menu took
+        bits |= bit;
+        return true;
+    }
+    if (!(bits & bit))
+        return !levels_.empty();
+    // Without detectable repeat a held key repeats as a release and a press
+    // with one time stamp; the key is still down then.
+    Display* dpy = backend_.display();
+    if (dpy && XEventsQueued(dpy, QueuedAfterReading) > 0) {
+        XEvent next;
+        XPeekEvent(dpy, &next);
+        if (next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time)
+            return true;
+    }
+    bits &= static_cast<unsigned char>(~bit);
+    return true;
+}
+
 bool X11MenuPopup::handleEvent(XEvent& ev, std::vector<Event>& out) {
-    if (levels_.empty())
+    if (ev.type == KeymapNotify) {
+        // Focus came back: a taken key released elsewhere meanwhile is free again.
+        for (size_t i = 0; i < sizeof takenKeys_; ++i)
+            takenKeys_[i] &= static_cast<unsigned char>(ev.xkeymap.key_vector[i]);
         return false;
+    }
+    if ((ev.type == KeyPress || ev.type == KeyRelease) && !takesKeyEvent(ev.xkey, ev.type == KeyPress))
+        return false;
+    if (levels_.empty())
+        return ev.type == KeyPress || ev.type == KeyRelease;
     int own = levelOfWindow(ev.xany.window);
     switch (ev.type) {
     case kExpose:
@@ -451,6 +510,20 @@ bool X11MenuPopup::handleEvent(XEvent& ev, std::vector<Event>& out) {
     }
     case KeyRelease:
         return true;
+    case DestroyNotify: {
+        // Another client destroyed one of the pop-ups (ours never report):
+        // the whole menu closes as if cancelled.
+        int gone = levelOfWindow(ev.xdestroywindow.window);
+        if (gone < 0)
+            return own >= 0;
+        backend_.destroyPopupSurface(levels_[size_t(gone)].surface, true);
+        ::Window r = 0, c = 0;
+        int rx = pressX_, ry = pressY_, wx = 0, wy = 0;
+        unsigned buttons = 0;
+        XQueryPointer(backend_.display(), backend_.rootWindow(), &r, &c, &rx, &ry, &wx, &wy, &buttons);
+        finish(out, rx, ry, nullptr, -1);
+        return true;
+    }
     default:
         return own >= 0;
     }
@@ -479,7 +552,7 @@ void X11MenuPopup::draw(Level& level) {
 
     {
         GlyphUnpackScope unpack;
-        for (size_t i = 0; i < m->items.size(); ++i) {
+        for (size_t i = 0; i < size_t(l.rows); ++i) {
             const MenuItem& item = m->items[i];
             int top = kBorder + int(i) * l.itemHeight;
             bool lit = int(i) == level.highlight || int(i) == level.openItem;
@@ -489,7 +562,7 @@ void X11MenuPopup::draw(Level& level) {
             Colour ink = dead ? kDeadText : lit ? kHighlightText : kText;
             glColor3f(ink.r, ink.g, ink.b);
             glRasterPos2i(kBorder + kPadX, top + kPadY + font.ascent);
-            for (unsigned char c : item.label)
+            for (unsigned char c : l.texts[i])
                 drawBitmapGlyphInScope(font, c);
             if (item.isSubMenu()) {
                 // A small right-pointing triangle marks an item that opens a menu.

@@ -5,6 +5,7 @@
 // Include the core headers before this one (see x11_backend.h).
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace qw::x11 {
 // Name and label property of every pop-up window, so that window-manager
 // tools, accessibility bridges and tests can tell what a pop-up shows.
 inline constexpr const char* kPopupTitle = "Quillwin menu";
-inline constexpr const char* kPopupLabelsProperty = "_QUILLWIN_MENU_LABELS";  // labels, '\n' between
+// The shown labels as drawn, '\n' between (a newline within a label shows as a blank).
+inline constexpr const char* kPopupLabelsProperty = "_QUILLWIN_MENU_LABELS";
 
 class X11MenuPopup final : public MenuPopup {
 public:
@@ -41,8 +43,12 @@ private:
         int highlight = -1;   // item index under the pointer, -1 none
         int openItem = -1;    // item whose sub-menu is the next level, -1 none
     };
+    // A pop-up is never larger than the screen: the items that fit in its
+    // height are shown (the first `rows`), each label cut to fit its width.
     struct Layout {
         int width = 0, height = 0, itemHeight = 0;
+        int rows = 0;
+        std::vector<std::string> texts;  // the shown labels as drawn
     };
 
     Layout layoutOf(int menu) const;
@@ -64,6 +70,9 @@ private:
     void pointerMoved(int rootX, int rootY);
     void finish(std::vector<Event>& out, int rootX, int rootY, const Level* chosenLevel, int chosenItem);
     void teardown();
+    // Keys pressed while the menu was open stay the menu's until released,
+    // even when the menu closed in between.
+    bool takesKeyEvent(const XKeyEvent& key, bool press);
 
     X11Backend& backend_;
     std::vector<Level> levels_;
@@ -74,6 +83,8 @@ private:
     bool openingHeld_ = false;       // that press has not been released yet
     int pressX_ = 0, pressY_ = 0;    // where it was pressed (root)
     bool moved_ = false;             // the pointer has left the press spot
+    std::set<int> warnedTall_;       // menus already warned about as too tall
+    unsigned char takenKeys_[32] = {};  // keycodes whose press the menu took
 };
 
 }  // namespace qw::x11

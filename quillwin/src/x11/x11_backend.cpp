@@ -53,6 +53,8 @@ int onXError(Display* dpy, XErrorEvent* e) {
     // its DestroyNotify, read before this error, has been handled, so such
     // errors wait for the end of the current event drain.
     X11Backend* b = instance();
+    if (b && b->isDrawableError(e->error_code) && b->popupWindowFailed(e->resourceid))
+        return 0;
     if (b && b->isDrawableError(e->error_code) && b->findWindow(e->resourceid)) {
         b->deferError(*e);
         return 0;
@@ -268,7 +270,7 @@ NativeWindow* X11Backend::findWindow(::Window xwin) const {
     return it == windows_.end() ? nullptr : it->second;
 }
 
-bool X11Backend::hasBufferedEvents() { return dpy_ && QLength(dpy_) > 0; }
+bool X11Backend::hasBufferedEvents() { return dpy_ && (QLength(dpy_) > 0 || !failedPopups_.empty()); }
 
 void X11Backend::setGlobalKeyRepeat(int glutRepeatMode) {
     if (!dpy_) return;

@@ -203,7 +203,13 @@ public:
     // selecting exposure, button, motion, crossing and key events, with its
     // own context. Returns a surface with window 0 on failure.
     PopupSurface createPopupSurface(int x, int y, int width, int height);
-    void destroyPopupSurface(PopupSurface& surface);
+    // `windowGone`: another client destroyed its window; only our side is freed.
+    void destroyPopupSurface(PopupSurface& surface, bool windowGone = false);
+    // From the error handler: true when the error names one of our pop-up
+    // windows, living or lost. An error on a living one means another client
+    // destroyed it; the menu hears of that at the end of the event drain as
+    // a DestroyNotify, and the error is not reported.
+    bool popupWindowFailed(::Window w);
     // Makes the surface current (save the program's context with a
     // ContextSaver first).
     bool makePopupCurrent(const PopupSurface& surface);
@@ -284,6 +290,9 @@ private:
     bool defaultExtentsKnown_ = false;
     bool defaultExtentsProbed_ = false;
 
+    std::vector<::Window> popupWindows_;  // pop-up windows we created and still hold
+    std::vector<::Window> lostPopups_;    // the latest ones another client destroyed
+    std::vector<::Window> failedPopups_;  // living ones an error named, for the menu
     GLXFBConfig popupConfig_ = nullptr;
     bool popupConfigChosen_ = false;
 

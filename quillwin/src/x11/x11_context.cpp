@@ -405,26 +405,45 @@ PopupSurface X11Backend::createPopupSurface(int x, int y, int width, int height)
                                  CWEventMask,
                              &a);
     XFree(vi);
+    popupWindows_.push_back(s.window);
     s.colormap = a.colormap;
     s.doubleBuffer = configAttrib(dpy_, c, GLX_DOUBLEBUFFER) != 0;
     s.context = createPopupContext();
     if (!s.context) {
-        XDestroyWindow(dpy_, s.window);
-        XFreeColormap(dpy_, s.colormap);
+        destroyPopupSurface(s);
         return PopupSurface{};
     }
     return s;
 }
 
-void X11Backend::destroyPopupSurface(PopupSurface& s) {
+void X11Backend::destroyPopupSurface(PopupSurface& s, bool windowGone) {
     if (!dpy_) return;
     if (s.context) {
         if (glXGetCurrentContext() == s.context) glXMakeContextCurrent(dpy_, None, None, nullptr);
         glXDestroyContext(dpy_, s.context);
     }
-    if (s.window) XDestroyWindow(dpy_, s.window);
+    if (s.window) {
+        std::erase(popupWindows_, s.window);
+        std::erase(failedPopups_, s.window);
+        if (windowGone) {
+            // Requests already on their way to it still fail; keep a few
+            // such windows known (X never hands their ids out again).
+            constexpr size_t kLostKept = 16;
+            if (lostPopups_.size() >= kLostKept) lostPopups_.erase(lostPopups_.begin());
+            lostPopups_.push_back(s.window);
+        } else {
+            XDestroyWindow(dpy_, s.window);
+        }
+    }
     if (s.colormap) XFreeColormap(dpy_, s.colormap);
     s = PopupSurface{};
+}
+
+bool X11Backend::popupWindowFailed(::Window w) {
+    if (std::find(lostPopups_.begin(), lostPopups_.end(), w) != lostPopups_.end()) return true;
+    if (std::find(popupWindows_.begin(), popupWindows_.end(), w) == popupWindows_.end()) return false;
+    if (std::find(failedPopups_.begin(), failedPopups_.end(), w) == failedPopups_.end()) failedPopups_.push_back(w);
+    return true;
 }
 
 bool X11Backend::makePopupCurrent(const PopupSurface& s) {

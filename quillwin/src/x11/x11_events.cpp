@@ -57,6 +57,14 @@ void X11Backend::pendingEvents(std::vector<Event>& out) {
         XNextEvent(dpy_, &ev);
         translate(ev, out);
     }
+    // A pop-up an error showed to be gone goes the way of a destroyed one.
+    while (!failedPopups_.empty()) {
+        XEvent gone{};
+        gone.type = DestroyNotify;
+        gone.xdestroywindow.window = gone.xdestroywindow.event = failedPopups_.front();
+        failedPopups_.erase(failedPopups_.begin());
+        if (!foreign_ || !foreign_(gone, out)) std::erase(popupWindows_, gone.xdestroywindow.window);
+    }
     reportDeferredErrors();
 }
 

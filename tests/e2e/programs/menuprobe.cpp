@@ -6,6 +6,9 @@
 //     corner: the window opens in the screen's lower right corner
 //     doomed: 1.5 s after the first menu opens, the sub-menu is destroyed
 //     touch:  the window takes touches (it has a multi-button callback)
+//     tall:   the middle button opens a menu of 2428 entries "Item N" -> N
+//     wide:   the middle button opens "Short" -> 1 and a 25,485-byte label
+//             "Wide" and every byte from 1 to 255 over and over -> 2
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,14 +74,36 @@ static void churn(int value) {
     glutTimerFunc(50, churn, value);
 }
 
+static void addTallMenu(void) {
+    glutCreateMenu(topChoice);
+    for (int i = 1; i <= 2428; ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "Item %d", i);
+        glutAddMenuEntry(label, i);
+    }
+    glutAttachMenu(GLUT_MIDDLE_BUTTON);
+}
+
+static void addWideMenu(void) {
+    static char label[25486] = "Wide";
+    for (size_t i = 4; i + 1 < sizeof label; ++i)
+        label[i] = char(1 + (i - 4) % 255);
+    glutCreateMenu(topChoice);
+    glutAddMenuEntry("Short", 1);
+    glutAddMenuEntry(label, 2);
+    glutAttachMenu(GLUT_MIDDLE_BUTTON);
+}
+
 int main(int argc, char** argv) {
     glutInit(&argc, argv);
-    bool churning = false, corner = false, touch = false;
+    bool churning = false, corner = false, touch = false, tall = false, wide = false;
     for (int i = 1; i < argc; ++i) {
         churning = churning || std::strcmp(argv[i], "churn") == 0;
         corner = corner || std::strcmp(argv[i], "corner") == 0;
         doomed = doomed || std::strcmp(argv[i], "doomed") == 0;
         touch = touch || std::strcmp(argv[i], "touch") == 0;
+        tall = tall || std::strcmp(argv[i], "tall") == 0;
+        wide = wide || std::strcmp(argv[i], "wide") == 0;
     }
     glutInitWindowSize(300, 200);
     if (corner)
@@ -103,6 +128,11 @@ int main(int argc, char** argv) {
     glutAddMenuEntry("Beta", 2);
     glutAddSubMenu("More", subMenu);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
+    if (tall)
+        addTallMenu();
+    if (wide)
+        addWideMenu();
+    glutSetMenu(topMenu);
     if (churning)
         glutTimerFunc(50, churn, 0);
 
