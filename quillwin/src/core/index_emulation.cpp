@@ -150,17 +150,25 @@ void withDefaultUnpack(F upload) {
 }
 
 // Draws colours with no RGBA pixel transfer: the program's GL_MAP_COLOR,
-// scales and biases are meant for its indexes.
+// scales and biases are meant for its indexes. Only what differs from GL's
+// defaults is set and put back, leaving the attribute stack alone.
 template <typename F>
 void withPlainTransfer(F draw) {
-    glPushAttrib(GL_PIXEL_MODE_BIT);
-    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
-    for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
-        glPixelTransferf(scale, 1.0f);
-    for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
-        glPixelTransferf(bias, 0.0f);
+    struct Setting {
+        GLenum name;
+        GLfloat plain, was = 0;
+    } settings[] = {{GL_MAP_COLOR, 0},  {GL_RED_SCALE, 1}, {GL_GREEN_SCALE, 1}, {GL_BLUE_SCALE, 1},
+                    {GL_ALPHA_SCALE, 1}, {GL_RED_BIAS, 0},  {GL_GREEN_BIAS, 0},  {GL_BLUE_BIAS, 0},
+                    {GL_ALPHA_BIAS, 0}};
+    for (Setting& s : settings) {
+        glGetFloatv(s.name, &s.was);
+        if (s.was != s.plain)
+            glPixelTransferf(s.name, s.plain);
+    }
     draw();
-    glPopAttrib();
+    for (const Setting& s : settings)
+        if (s.was != s.plain)
+            glPixelTransferf(s.name, s.was);
 }
 
 PixelUnpack currentUnpack() {
@@ -326,13 +334,31 @@ bool IndexEmulation::beginRaster(RasterSource source) {
         g.uniform1f(rasterIndexLocation_, coords[0]);
     }
     g.uniform1i(rasterLocation_, GLint(source));
+    rasterSource_ = source;
     return true;
 }
 
 void IndexEmulation::endRaster() {
-    // GL may keep bitmaps back and draw them later with the fragment
-    // program's uniforms as they are then; have them drawn now.
-    glFlush();
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    if (rasterSource_ == RasterSource::RasterIndex && renderMode == GL_RENDER) {
+        // GL may keep bitmaps back until the next drawing and draw them then,
+        // with the uniforms as they are then. A filled triangle of no area is
+        // drawing that shows nothing, and it goes into display lists too.
+        GLint modes[2] = {GL_FILL, GL_FILL};
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+        if (modes[0] != GL_FILL || modes[1] != GL_FILL)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glBegin(GL_TRIANGLES);
+        for (int i = 0; i < 3; ++i)
+            glVertex2f(0, 0);
+        glEnd();
+        if (modes[0] != GL_FILL || modes[1] != GL_FILL) {
+            glPolygonMode(GL_FRONT, GLenum(modes[0]));
+            glPolygonMode(GL_BACK, GLenum(modes[1]));
+        }
+    }
+    rasterSource_ = RasterSource::Geometry;
     gl().uniform1i(rasterLocation_, GLint(RasterSource::Geometry));
 }
 

@@ -61,6 +61,7 @@ private:
     float clearIndex_ = 0;
     GLuint program_ = 0, texture_ = 0;
     GLint rasterLocation_ = -1, rasterIndexLocation_ = -1;
+    RasterSource rasterSource_ = RasterSource::Geometry;
     GLenum materialUnit_ = 0, indexUnit_ = 0, mapUnit_ = 0;
 };
 
