@@ -1,6 +1,7 @@
 // Colour-index windows through indexprobe: the queries, the colour map's
 // edge values and warnings, and the pixels of unlit index drawing, of the
-// clear index, of a copied map and of an RGBA window beside them.
+// clear index, of a copied map and of an RGBA window beside them; and
+// through indexraster, raster drawing in the map's colours.
 #include <gtest/gtest.h>
 
 #include <string>
