@@ -1,9 +1,11 @@
 // Colour-index windows through indexprobe: the queries, the colour map's
 // edge values and warnings, and the pixels of unlit index drawing, of the
-// clear index, of a copied map and of an RGBA window beside them.
+// clear index, of a copied map and of an RGBA window beside them; and
+// through indexraster, raster drawing in the map's colours.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -50,6 +52,54 @@ TEST_F(IndexWindows, MapQueriesAndPixels) {
         Rgb c = img.empty() ? black : img.at(100, 50);
         return c.r > 150 && c.g == 0 && c.b == 0 && img.at(2, 2) == black;
     })) << "the RGBA window's material did not reach GL";
+}
+
+// Raster drawing in an index window takes the map's colours: text in the
+// index latched at glRasterPos, a bitmap, an image through shift, offset and
+// the I_TO_I map, and a copy of that image's colours. Geometry drawn after
+// them is unchanged, and an RGBA window's raster drawing keeps its colours.
+TEST_F(IndexWindows, RasterDrawingTakesTheMapsColours) {
+    run("indexraster");
+    auto index = x.waitForWindow("indexraster index");
+    auto rgba = x.waitForWindow("indexraster rgba");
+    ASSERT_TRUE(index && rgba);
+
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, magenta{255, 0, 255},
+        cyan{0, 255, 255}, white{255, 255, 255}, black{0, 0, 0};
+    // Window coordinates have their origin at the bottom left.
+    auto at = [](const Image& img, int x, int y) { return img.at(x, img.height() - 1 - y); };
+    // The image's 10x10 blocks: row 0 holds indexes 1..4, row 1 4..1.
+    const Rgb blocks[2][4] = {{red, green, blue, yellow}, {yellow, blue, green, red}};
+    struct Check {
+        const char* what;
+        int x, y;
+        Rgb colour;
+    };
+    std::vector<Check> checks = {{"glBitmap in index 6", 167, 17, cyan}, {"index 8 rectangle", 180, 80, white}};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col) {
+            checks.push_back({"index image block", 15 + 10 * col, 15 + 10 * row, blocks[row][col]});
+            checks.push_back({"copied block", 65 + 10 * col, 45 + 10 * row, blocks[row][col]});
+        }
+    const Rect text{5, 0, 40, 30};
+    Image img;
+    ASSERT_TRUE(waitUntil([&] {
+        img = index->grab();
+        if (img.empty() || img.count(red, 0, text) < 10)
+            return false;
+        for (const Check& c : checks)
+            if (at(img, c.x, c.y) != c.colour)
+                return false;
+        return true;
+    })) << "text pixels in index 4: " << img.count(red, 0, text);
+    EXPECT_EQ(img.count(magenta, 0, text), 0) << "text took the index set after glRasterPos";
+    EXPECT_EQ(img.count(black, 0, text), 0) << "text drawn in index 0";
+    EXPECT_EQ(img.count(cyan), 16 * 16);
+
+    EXPECT_TRUE(waitUntil([&] {
+        Image c = rgba->grab();
+        return !c.empty() && at(c, 17, 17) == red && at(c, 50, 20) == green;
+    })) << "the RGBA window's bitmap and image lost their colours";
 }
 
 }  // namespace

@@ -525,6 +525,10 @@ QW_API void qwIndexiv(const GLint *c);
 QW_API void qwIndexsv(const GLshort *c);
 QW_API void qwIndexubv(const GLubyte *c);
 QW_API void qwClearIndex(GLfloat c);
+QW_API void qwBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+                     const GLubyte *bitmap);
+QW_API void qwDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void *pixels);
+QW_API void qwCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type);
 
 #ifndef QW_TOOLKIT_SOURCE
 #define glMaterialfv qwMaterialfv
@@ -540,6 +544,9 @@ QW_API void qwClearIndex(GLfloat c);
 #define glIndexsv qwIndexsv
 #define glIndexubv qwIndexubv
 #define glClearIndex qwClearIndex
+#define glBitmap qwBitmap
+#define glDrawPixels qwDrawPixels
+#define glCopyPixels qwCopyPixels
 #endif
 
 #ifdef __cplusplus

@@ -1,6 +1,7 @@
 // Colour-index windows: the colour map calls, and the GL calls the public
 // header routes here (material colour indexes, the current and the clear
-// index). Outside a colour-index window those go straight to GL.
+// index, bitmaps, index images and pixel copies). Outside a colour-index
+// window those go straight to GL.
 #include <cmath>
 
 #include <quillwin/quillwin.h>
@@ -122,6 +123,28 @@ QW_API void qwClearIndex(GLfloat c) {
         e->setClearIndex(c);
     else
         glClearIndex(c);
+}
+
+QW_API void qwBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+                     const GLubyte* bitmap) {
+    RasterScope scope(RasterSource::RasterIndex);
+    glBitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
+}
+
+QW_API void qwDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels) {
+    IndexEmulation* e = currentIndexEmulation();
+    if (e && format == GL_COLOR_INDEX)
+        e->drawIndexImage(width, height, type, pixels);
+    else
+        glDrawPixels(width, height, format, type, pixels);
+}
+
+QW_API void qwCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
+    IndexEmulation* e = currentIndexEmulation();
+    if (e && type == GL_COLOR)
+        e->copyColours(x, y, width, height);
+    else
+        glCopyPixels(x, y, width, height, type);
 }
 
 }  // extern "C"

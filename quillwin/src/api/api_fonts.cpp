@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/index_emulation.h"
 #include "core/report.h"
 #include "fonts/bitmap_font.h"
 
@@ -25,8 +26,10 @@ int advanceOf(const qw::BitmapFont& font, int character) {
 extern "C" {
 
 QW_API void glutBitmapCharacter(void* font, int character) {
-    if (const qw::BitmapFont* f = fontOrWarn(font, "glutBitmapCharacter"))
+    if (const qw::BitmapFont* f = fontOrWarn(font, "glutBitmapCharacter")) {
+        qw::RasterScope raster(qw::RasterSource::RasterIndex);
         qw::drawBitmapGlyph(*f, character);
+    }
 }
 
 QW_API int glutBitmapWidth(void* font, int character) {
@@ -75,6 +78,7 @@ QW_API void glutBitmapString(void* font, const unsigned char* string) {
     GLfloat start[4] = {0, 0, 0, 0};
     glGetFloatv(GL_CURRENT_RASTER_POSITION, start);
     qw::GlyphUnpackScope scope;
+    qw::RasterScope raster(qw::RasterSource::RasterIndex);
     for (const unsigned char* p = string; *p; ++p) {
         if (*p == '\n') {
             GLfloat now[4] = {0, 0, 0, 0};
