@@ -8,8 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
-#include <map>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,7 +152,24 @@ TEST_F(ToolkitWindows, AnAnimatedIconifyHidesAtOnceAndMovesNothing) {
     ASSERT_TRUE(w);
     ASSERT_TRUE(p.waitForStdout("display 4 ") && p.waitForStdout("display 5 ")) << p.stdoutText();
     Rect before = w->geometry();
-    for (int round = 0; round < 2; ++round) {
+    // Restored by the program, by the program with a raise, and by other
+    // clients: mapped and raised directly, or activated through the window
+    // manager. The frame grows back meanwhile; its passing places are no news.
+    const std::vector<std::function<void()>> restores = {
+        [&] { send("show 1"); },
+        [&] {
+            send("show 1");
+            send("pop 1");
+        },
+        [&] {
+            XMapWindow(animated.display(), w->id());
+            XRaiseWindow(animated.display(), w->id());
+            animated.sync();
+        },
+        [&] { w->activate(); },
+    };
+    for (size_t round = 0; round < restores.size(); ++round) {
+        SCOPED_TRACE("restore " + std::to_string(round));
         size_t mark = p.stdoutSize();
         send("iconify 1");
         ASSERT_TRUE(waitUntil([&] { return w->wmState() == 3 && !w->viewable(); }));
@@ -165,12 +183,15 @@ TEST_F(ToolkitWindows, AnAnimatedIconifyHidesAtOnceAndMovesNothing) {
             ASSERT_NE(at, std::string::npos) << out;
             EXPECT_EQ(out.substr(at, first.size() + 2), first + "0\n") << out;
         }
-        send("show 1");
+        restores[round]();
         ASSERT_TRUE(w->waitViewable());
         EXPECT_TRUE(waitUntil([&] {
             std::map<int, int> last = lastValues(p.stdoutSince(mark), "status");
             return last.size() == 5 && std::all_of(last.begin(), last.end(), [](auto v) { return v.second == kFullyRetained; });
         })) << p.stdoutSince(mark);
+        // Until the frame has settled where it was.
+        ASSERT_TRUE(waitUntil([&] { return w->geometry() == before; }));
+        send("query 1");
         EXPECT_EQ(p.stdoutSince(mark).find("position"), std::string::npos) << p.stdoutSince(mark);
         EXPECT_EQ(w->geometry(), before);
     }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,18 @@ struct NativeWindow {
     bool configureSent = false;
     int lastX = 0, lastY = 0, lastW = 0, lastH = 0;
     int width = 0, height = 0;      // last known size
+    ::Window xparent = 0;           // the X parent: the root, a frame, or our parent's window
+    int inParentX = 0, inParentY = 0;  // place in xparent, from the last real ConfigureNotify
 
     int glutCursor = 0;
     bool dead = false;              // X window gone with a destroyed ancestor
 };
 
 namespace x11 {
+
+struct Point {
+    int x = 0, y = 0;
+};
 
 // An override-redirect pop-up surface with its own GL context (for menus).
 struct PopupSurface {
@@ -243,7 +250,9 @@ private:
     void translateKey(XEvent& ev, NativeWindow& w, std::vector<Event>& out);
     void translateButton(XEvent& ev, NativeWindow& w, std::vector<Event>& out);
     void emitConfigure(NativeWindow& w, int x, int y, int width, int height, std::vector<Event>& out);
-    void emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out);
+    void emitTopLevelConfigure(NativeWindow& w, int width, int height, std::optional<Point> place,
+                               std::vector<Event>& out);
+    std::optional<Point> configurePlace(NativeWindow& w, const XConfigureEvent& c);
     void refreshModifierMasks();
     int glutModifiers(unsigned state);
 

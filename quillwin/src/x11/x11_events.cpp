@@ -79,18 +79,32 @@ void X11Backend::emitConfigure(NativeWindow& w, int x, int y, int width, int hei
     out.push_back(e);
 }
 
-// The position in a top-level ConfigureNotify cannot be trusted: the
-// server's own event is relative to the window manager's frame, and window
-// managers send synthetic ones with frame-relative values while they manage
-// a new window. Asking the server where the client area is now is always
-// right, and reports the latest state when events queue up.
+// Where a top-level client area is, from the server's word rather than by
+// asking: while the window manager animates a frame (growing it back from
+// an icon) the client passes through places it never stays at.
+// A synthetic ConfigureNotify carries root coordinates (the window manager's
+// promise when it moves the frame). A real one is relative to the parent: the
+// root for an unframed window, else the frame, whose own place may be in
+// flux; a move inside the frame shifts the settled place by as much.
+std::optional<Point> X11Backend::configurePlace(NativeWindow& w, const XConfigureEvent& c) {
+    if (c.send_event) return Point{c.x, c.y};
+    const int dx = c.x - w.inParentX, dy = c.y - w.inParentY;
+    w.inParentX = c.x;
+    w.inParentY = c.y;
+    if (w.xparent == root_) return Point{c.x, c.y};
+    if (!w.configureSent) return std::nullopt;
+    return Point{w.lastX + dx, w.lastY + dy};
+}
+
 // While the window is not mapped the window manager may be (re)placing it
-// and moves the client to its frame origin meanwhile, so geometry is
-// reported only while mapped (and at each map).
+// and moves the client to its frame origin meanwhile (its synthetic events
+// then hold frame-relative values), so geometry is reported only while
+// mapped, and at each map: a place read from the server then, unless given.
 // While iconic, and at the map that restores it, the window manager may be
 // animating the frame: the place read then is none the window will keep, so
 // the last one stands (a size changed meanwhile still counts).
-void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out) {
+void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, std::optional<Point> place,
+                                       std::vector<Event>& out) {
     w.width = width;
     w.height = height;
     if (!w.mapped) return;
@@ -98,10 +112,13 @@ void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, s
         if (w.configureSent) emitConfigure(w, w.lastX, w.lastY, width, height, out);
         return;
     }
-    int x = 0, y = 0;
-    ::Window child;
-    XTranslateCoordinates(dpy_, w.xwin, root_, 0, 0, &x, &y, &child);
-    emitConfigure(w, x, y, width, height, out);
+    if (!place) {
+        Point p{};
+        ::Window child;
+        XTranslateCoordinates(dpy_, w.xwin, root_, 0, 0, &p.x, &p.y, &child);
+        place = p;
+    }
+    emitConfigure(w, place->x, place->y, width, height, out);
 }
 
 void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
@@ -163,20 +180,23 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
         if (w.parent)
             emitConfigure(w, c.x, c.y, c.width, c.height, out);
         else
-            emitTopLevelConfigure(w, c.width, c.height, out);
+            emitTopLevelConfigure(w, c.width, c.height, configurePlace(w, c), out);
         break;
     }
 
     case ReparentNotify:
         // Being framed (or unframed) can move the client without a
         // ConfigureNotify of its own.
-        if (!w.parent) emitTopLevelConfigure(w, w.width, w.height, out);
+        w.xparent = ev.xreparent.parent;
+        w.inParentX = ev.xreparent.x;
+        w.inParentY = ev.xreparent.y;
+        if (!w.parent) emitTopLevelConfigure(w, w.width, w.height, std::nullopt, out);
         break;
 
     case MapNotify:
         w.mapped = true;
         if (!w.parent) {
-            emitTopLevelConfigure(w, w.width, w.height, out);
+            emitTopLevelConfigure(w, w.width, w.height, std::nullopt, out);
             w.iconic = false;
         }
         if (w.overrideRedirect) {

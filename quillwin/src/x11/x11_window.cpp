@@ -201,6 +201,9 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
     const int y = (r.positioned || !topLevel || r.fullScreenOverride) ? r.y : 0;
     w->width = width;
     w->height = height;
+    w->xparent = topLevel ? root_ : r.parent->xwin;
+    w->inParentX = x;
+    w->inParentY = y;
     w->overrideRedirect = topLevel && r.fullScreenOverride;
 
     XSetWindowAttributes a{};
