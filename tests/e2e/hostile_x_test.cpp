@@ -104,6 +104,45 @@ TEST_F(HostileX, MalformedStateOnOurWindowIsIgnored) {
     EXPECT_EQ(p.stderrText(), "");
 }
 
+// Sends winprobe one command and waits for its answer.
+void command(Program& p, const std::string& line) {
+    size_t mark = p.stdoutSize();
+    ASSERT_TRUE(p.writeStdin(line + "\n"));
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "ok " + line + "\n")) << p.stdoutSince(mark);
+}
+
+TEST_F(HostileX, FrameExtentsPastAnyFrameAreIgnored) {
+    Program& p = run("winprobe");
+    auto w = x.waitForWindow("winprobe 1");
+    ASSERT_TRUE(w) << p.stderrText();
+    ASSERT_TRUE(p.waitForStdout("display 4 "));
+    auto real = w->frameExtents();
+    ASSERT_TRUE(real);
+    const Atom extents = XInternAtom(x.display(), "_NET_FRAME_EXTENTS", False);
+    int target = 100;
+    for (long junk : {0x80000000L, 0xFFFFFFFFL, 16385L}) {
+        SCOPED_TRACE(junk);
+        long values[4] = {junk, junk, junk, junk};
+        XChangeProperty(x.display(), w->id(), extents, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(values), 4);
+        XSync(x.display(), False);
+        target += 20;
+        size_t mark = p.stdoutSize();
+        command(p, "move 1 " + std::to_string(target) + " 150");
+        // Still the window manager's own frame, in the report and in the queries.
+        EXPECT_TRUE(p.waitForStdoutAfter(mark, "position 1 " + std::to_string(target - real->left) + " " +
+                                                   std::to_string(150 - real->top) + "\n"))
+            << p.stdoutSince(mark);
+        command(p, "query 1");
+        EXPECT_NE(p.stdoutSince(mark).find(" frame " + std::to_string(real->left) + " " +
+                                           std::to_string(real->top) + " "),
+                  std::string::npos)
+            << p.stdoutSince(mark);
+        EXPECT_EQ(p.stdoutSince(mark).find("position 1 -"), std::string::npos) << p.stdoutSince(mark);
+    }
+    EXPECT_TRUE(p.running());
+}
+
 TEST_F(HostileX, LosingTheServerWithAMenuOpenEndsWithStatusOneAtOnce) {
     Program& p = run("menuprobe");
     ASSERT_TRUE(p.waitForStdout("ready"));

@@ -22,6 +22,7 @@
 
 #include "core/program_icon.h"
 #include "core/report.h"
+#include "core/window_limits.h"
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
 #include "x11_touch.h"
@@ -591,8 +592,12 @@ void X11Backend::windowPosition(NativeWindow* w, int& x, int& y) {
     XTranslateCoordinates(dpy_, w->xwin, root_, 0, 0, &x, &y, &child);
 }
 
+// Any client may write the property: a side wider than the largest window
+// is no frame, and would only overflow the position arithmetic.
 void X11Backend::readFrameExtents(NativeWindow& w) {
-    if (auto extents = readProperty32(dpy_, w.xwin, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4, 4)) {
+    auto extents = readProperty32(dpy_, w.xwin, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4, 4);
+    if (extents && std::all_of(extents->begin(), extents->end(),
+                               [](unsigned long side) { return side <= static_cast<unsigned long>(kMaxWindowSide); })) {
         const std::vector<unsigned long>& v = *extents;
         w.extents = FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
         w.haveExtents = true;
