@@ -3,10 +3,13 @@
 // subwindow 5 beside it, each printing one line per callback.
 #include "harness.h"
 #include "popup_menus.h"
+#include "wm.h"
 
 // After the harness: Xlib's macros would break GoogleTest.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <functional>
@@ -473,6 +476,48 @@ TEST_F(ToolkitWindows, FullScreenFollowsTheWindowManagerAndLeavingRestoresThePla
     std::string warnings = p.stderrSince(errors);
     EXPECT_EQ(countOf(warnings, "\n"), 3) << warnings;
     EXPECT_EQ(countOf(warnings, "window 3 is a subwindow"), 3) << warnings;
+}
+
+// Asks the window manager, as a pager would, to add or remove a state.
+void sendNetWmState(XServer& x, unsigned long window, bool add, const char* state) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = add ? 1 : 0;
+    ev.xclient.data.l[1] = long(XInternAtom(x.display(), state, False));
+    ev.xclient.data.l[3] = 2;  // from a pager or the user
+    XSendEvent(x.display(), DefaultRootWindow(x.display()), False, SubstructureNotifyMask | SubstructureRedirectMask,
+               &ev);
+    x.sync();
+}
+
+TEST_F(ToolkitWindows, LeavingFullScreenAfterTheWindowManagerWentAwayRestoresThePlace) {
+    x.stop();
+    // Entered by the program, or by the user through the window manager.
+    for (bool byProgram : {true, false}) {
+        SCOPED_TRACE(byProgram ? "by the program" : "through the window manager");
+        XServer server;
+        Program p(server, "winprobe");
+        probe_ = &p;
+        auto w = server.waitForWindow("winprobe 1");
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(p.waitForStdout("display 4 "));
+        Rect before = w->geometry();
+        size_t mark = p.stdoutSize();
+        if (byProgram)
+            send("full 1");
+        else
+            sendNetWmState(server, w->id(), true, "_NET_WM_STATE_FULLSCREEN");
+        ASSERT_TRUE(p.waitForStdoutAfter(mark, "reshape 1 1280 1024")) << p.stdoutSince(mark);
+        ASSERT_EQ(kill(server.windowManagerPid(), SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return !waitForWindowManager(server.display(), Millis{50}); }));
+        mark = p.stdoutSize();
+        send("leavefull 1");
+        EXPECT_TRUE(p.waitForStdoutAfter(mark, "reshape 1 320 240")) << p.stdoutSince(mark);
+        EXPECT_TRUE(waitUntil([&] { return w->geometry() == before; })) << w->geometry().width;
+    }
 }
 
 TEST_F(ToolkitWindows, FullScreenWithoutAWindowManagerCoversTheScreenAndLeavingRestores) {

@@ -235,6 +235,7 @@ private:
     void setSizeHints(NativeWindow& w, int x, int y, int width, int height, bool positioned);
     void setNetWmState(NativeWindow& w, Atom state, bool on);
     void readFrameExtents(NativeWindow& w);
+    void rememberNormalGeometry(NativeWindow& w);
     // The window manager's marks on a top-level window, read with checks.
     bool readIconic(NativeWindow& w);
     std::vector<Atom> readNetWmState(NativeWindow& w);

@@ -336,8 +336,10 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
             // screen behind our back; keep our notion true.
             if (ev.xproperty.atom == atom("_NET_WM_STATE") && !w.fullScreenByOverride) {
                 std::vector<Atom> states = readNetWmState(w);
-                w.fullScreen = std::find(states.begin(), states.end(), atom("_NET_WM_STATE_FULLSCREEN")) !=
-                               states.end();
+                bool fullScreen = std::find(states.begin(), states.end(), atom("_NET_WM_STATE_FULLSCREEN")) !=
+                                  states.end();
+                if (fullScreen && !w.fullScreen) rememberNormalGeometry(w);
+                w.fullScreen = fullScreen;
             }
             // Iconic from the moment the window manager says so, before it
             // unmaps the window (it may animate the frame first).

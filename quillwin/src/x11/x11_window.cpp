@@ -449,6 +449,7 @@ void X11Backend::setFullScreen(NativeWindow* w, bool on) {
     // Through the window manager a repeated request is harmless, and our
     // notion of its state may lag behind; do what is asked.
     if (!w->overrideRedirect && wmSupports(fs) && !w->fullScreenByOverride) {
+        if (on && !w->fullScreen) rememberNormalGeometry(*w);
         setNetWmState(*w, fs, on);
         w->fullScreen = on;
         XFlush(dpy_);
@@ -458,9 +459,7 @@ void X11Backend::setFullScreen(NativeWindow* w, bool on) {
     if (on == w->fullScreen) return;
     XSetWindowAttributes a{};
     if (on) {
-        windowPosition(w, w->savedX, w->savedY);
-        w->savedW = w->width;
-        w->savedH = w->height;
+        rememberNormalGeometry(*w);
         bool wasOverride = w->overrideRedirect;
         XUnmapWindow(dpy_, w->xwin);
         a.override_redirect = True;
@@ -491,6 +490,21 @@ void X11Backend::setFullScreen(NativeWindow* w, bool on) {
     }
     w->fullScreen = on;
     XFlush(dpy_);
+}
+
+// What leaving full screen restores, by whichever path it is left: the
+// window manager that put the window in full screen may be gone by then.
+// The place last reported is the one in step with the event stream; the
+// server may already have the window at its full-screen place.
+void X11Backend::rememberNormalGeometry(NativeWindow& w) {
+    if (w.configureSent) {
+        w.savedX = w.lastX;
+        w.savedY = w.lastY;
+    } else {
+        windowPosition(&w, w.savedX, w.savedY);
+    }
+    w.savedW = w.width;
+    w.savedH = w.height;
 }
 
 Cursor X11Backend::cursorFor(int shape) {
