@@ -66,6 +66,7 @@ struct NativeWindow {
     bool configureSent = false;
     int lastX = 0, lastY = 0, lastW = 0, lastH = 0;
     int width = 0, height = 0;      // last known size
+    bool oversize = false;          // the X window is larger than the renderer can draw: no context bound
     ::Window xparent = 0;           // the X parent: the root, a frame, or our parent's window
     int inParentX = 0, inParentY = 0;  // place in xparent, from the last real ConfigureNotify
 
@@ -254,6 +255,7 @@ private:
     void emitTopLevelConfigure(NativeWindow& w, int width, int height, std::optional<Point> place,
                                std::vector<Event>& out);
     std::optional<Point> configurePlace(NativeWindow& w, const XConfigureEvent& c);
+    void limitRealSize(NativeWindow& w, int width, int height, std::vector<Event>& out);
     void refreshModifierMasks();
     int glutModifiers(unsigned state);
 

@@ -8,6 +8,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include "core/window_limits.h"
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
 #include "x11_keys.h"
@@ -61,6 +62,10 @@ void X11Backend::pendingEvents(std::vector<Event>& out) {
 }
 
 void X11Backend::emitConfigure(NativeWindow& w, int x, int y, int width, int height, std::vector<Event>& out) {
+    // Whatever the server or another client says, a program is told of no
+    // size it could not draw at.
+    width = int(std::clamp<long long>(width, 1, kMaxWindowSide));
+    height = int(std::clamp<long long>(height, 1, kMaxWindowSide));
     w.width = width;
     w.height = height;
     // The server's event and the window manager's synthetic one usually say
@@ -121,6 +126,28 @@ void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, s
     emitConfigure(w, place->x, place->y, width, height, out);
 }
 
+// Another client may make an X window larger than the renderer can draw
+// (its buffer sizes overflow). Until it is back within the limit, which it
+// is asked to be at once, no context is bound to it, so nothing draws; then
+// it is drawn again.
+void X11Backend::limitRealSize(NativeWindow& w, int width, int height, std::vector<Event>& out) {
+    const bool over = width > kMaxWindowSide || height > kMaxWindowSide;
+    if (over) {
+        XResizeWindow(dpy_, w.xwin, unsigned(std::min<long long>(width, kMaxWindowSide)),
+                      unsigned(std::min<long long>(height, kMaxWindowSide)));
+        XFlush(dpy_);
+    }
+    if (over == w.oversize) return;
+    w.oversize = over;
+    if (current_ == &w) {
+        if (over)
+            glXMakeContextCurrent(dpy_, None, None, nullptr);
+        else
+            glXMakeContextCurrent(dpy_, w.xwin, w.xwin, w.context);
+    }
+    if (!over) out.push_back(make(EventType::Expose, w));
+}
+
 void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
     if (ev.type == GenericEvent && touch_) {
         XEvent core;
@@ -177,6 +204,7 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
 
     case ConfigureNotify: {
         const XConfigureEvent& c = ev.xconfigure;
+        if (!c.send_event) limitRealSize(w, c.width, c.height, out);
         if (w.parent)
             emitConfigure(w, c.x, c.y, c.width, c.height, out);
         else

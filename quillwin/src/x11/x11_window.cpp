@@ -88,10 +88,14 @@ void X11Backend::setSizeHints(NativeWindow& w, int x, int y, int width, int heig
     if (!hints) return;
     // StaticGravity: the position we give is the client area's, so the window
     // manager shifts its frame instead of the client.
-    hints->flags = PWinGravity | PSize;
+    hints->flags = PWinGravity | PSize | PMinSize | PMaxSize;
     hints->win_gravity = StaticGravity;
     hints->width = width;
     hints->height = height;
+    // The renderer draws nothing larger; asked for more, a window manager
+    // keeps within this.
+    hints->min_width = hints->min_height = 1;
+    hints->max_width = hints->max_height = int(kMaxWindowSide);
     if (positioned) {
         hints->flags |= PPosition | USPosition | USSize;
         hints->x = x;
