@@ -645,6 +645,61 @@ TEST_F(ToolkitWindows, BadRequestsAreWarningsAndCallbacksMayDestroyTheirOwnWindo
     EXPECT_NE(q.stderrText().find("glutCreateSubWindow: no window with id 42"), std::string::npos) << q.stderrText();
 }
 
+TEST_F(ToolkitWindows, ANewWindowTakesNothingMeantForTheOneItReplaced) {
+    Program& p = start({"two", "replace"});
+    auto second = x.waitForWindow("winprobe 6");
+    ASSERT_TRUE(second);
+    Display* dpy = x.display();
+    // A key that replaces window 6, and a move and resize of window 6 that
+    // arrive together with it.
+    size_t mark = p.stdoutSize();
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.window = second->id();
+    key.xkey.root = DefaultRootWindow(dpy);
+    key.xkey.keycode = XKeysymToKeycode(dpy, XStringToKeysym("r"));
+    key.xkey.same_screen = True;
+    XEvent configure{};
+    configure.xconfigure.type = ConfigureNotify;
+    configure.xconfigure.event = configure.xconfigure.window = second->id();
+    configure.xconfigure.x = 500;
+    configure.xconfigure.y = 400;
+    configure.xconfigure.width = 210;
+    configure.xconfigure.height = 160;
+    XSendEvent(dpy, second->id(), False, KeyPressMask, &key);
+    XSendEvent(dpy, second->id(), False, StructureNotifyMask, &configure);
+    XSync(dpy, False);
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "replaced 6 by ")) << p.stdoutSince(mark);
+    auto replacement = x.waitForWindow("winprobe replacement");
+    ASSERT_TRUE(replacement);
+    send("query 1");
+    std::string out = p.stdoutSince(mark);
+    int now = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("replaced 6 by "), "replaced 6 by %d", &now), 1);
+    EXPECT_NE(now, 6) << out;  // not while events for window 6 were still being delivered
+    std::string after = out.substr(out.find("replaced 6 by "));
+    EXPECT_EQ(after.find(" 210 160"), std::string::npos) << after;
+    auto extents = top().frameExtents();
+    ASSERT_TRUE(extents);
+    EXPECT_EQ(after.find("position " + std::to_string(now) + " " + std::to_string(500 - extents->left) + " " +
+                         std::to_string(400 - extents->top) + "\n"),
+              std::string::npos)
+        << after;
+
+    // Closing a window whose close callback replaces it leaves the
+    // replacement alone.
+    mark = p.stdoutSize();
+    top().closeFromWindowManager();
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "replaced 1 by ")) << p.stdoutSince(mark);
+    out = p.stdoutSince(mark);
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("replaced 1 by "), "replaced 1 by %d", &now), 1);
+    EXPECT_EQ(x.windowsTitled("winprobe replacement").size(), 2u);
+    EXPECT_NE(query(now).find("query " + std::to_string(now) + " at "), std::string::npos) << p.stdoutSince(mark);
+    EXPECT_EQ(p.stdoutSince(mark).find("loop returned"), std::string::npos) << p.stdoutSince(mark);
+    EXPECT_TRUE(p.running());
+    EXPECT_EQ(p.stderrText(), "");
+}
+
 TEST_F(ToolkitWindows, AnEnlargedWindowIsDrawnAtItsNewSize) {
     Program& p = start();
     for (Point size : {Point{700, 560}, Point{420, 300}, Point{900, 700}}) {

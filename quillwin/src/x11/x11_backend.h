@@ -39,6 +39,7 @@ namespace qw {
 // One toolkit window: an X window with its own GLX drawable and context.
 struct NativeWindow {
     int id = 0;                     // toolkit id carried on Events
+    uint64_t serial = 0;            // and the serial that tells this holder of the id from others
     NativeWindow* parent = nullptr; // null for a top-level window
     ::Window xwin = 0;
     GLXContext context = nullptr;

@@ -23,6 +23,7 @@ Event make(EventType type, const NativeWindow& w) {
     Event e;
     e.type = type;
     e.window = w.id;
+    e.serial = w.serial;
     return e;
 }
 

@@ -186,6 +186,7 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
 
     auto* w = new NativeWindow;
     w->id = r.id;
+    w->serial = r.serial;
     w->parent = r.parent;
     w->config = config;
     w->colorIndex = (r.format.mode & GLUT_INDEX) != 0;
