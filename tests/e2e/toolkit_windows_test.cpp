@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,16 @@ protected:
         std::string out = probe_->stdoutSince(mark);
         size_t at = out.find("query " + std::to_string(id) + " ");
         return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+    // winprobe on a server of the test's own, once window 1 shows `drawn`.
+    std::unique_ptr<Program> startOn(XServer& server, std::optional<XWindow>& window,
+                                     const std::string& drawn = "display 4 ") {
+        auto p = std::make_unique<Program>(server, "winprobe");
+        probe_ = p.get();
+        window = server.waitForWindow("winprobe 1");
+        EXPECT_TRUE(window) << p->stderrText();
+        EXPECT_TRUE(window && p->waitForStdout(drawn)) << p->stdoutText();
+        return p;
     }
     XWindow& top() { return *top_; }
     // Root position of (x, y) inside window id.
@@ -149,11 +160,10 @@ TEST_F(ToolkitWindows, StatusAndDrawingFollowWhetherAWindowAndAllItsAncestorsCan
 TEST_F(ToolkitWindows, AnAnimatedIconifyHidesAtOnceAndMovesNothing) {
     x.stop();
     XServer animated(XServer::Options{.animateIconify = true});
-    Program p(animated, "winprobe");
-    probe_ = &p;
-    auto w = animated.waitForWindow("winprobe 1");
+    std::optional<XWindow> w;
+    auto probe = startOn(animated, w, "display 5 ");
     ASSERT_TRUE(w);
-    ASSERT_TRUE(p.waitForStdout("display 4 ") && p.waitForStdout("display 5 ")) << p.stdoutText();
+    Program& p = *probe;
     Rect before = w->geometry();
     // Restored by the program, by the program with a raise, and by other
     // clients: mapped and raised directly, or activated through the window
@@ -425,6 +435,21 @@ TEST_F(ToolkitWindows, PopAndPushRestackTopLevelWindowsAndSiblingSubwindows) {
     }
 }
 
+// Asks the window manager, as a pager would, to add or remove a state.
+void sendNetWmState(XServer& x, unsigned long window, bool add, const char* state) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = add ? 1 : 0;
+    ev.xclient.data.l[1] = long(XInternAtom(x.display(), state, False));
+    ev.xclient.data.l[3] = 2;  // from a pager or the user
+    XSendEvent(x.display(), DefaultRootWindow(x.display()), False, SubstructureNotifyMask | SubstructureRedirectMask,
+               &ev);
+    x.sync();
+}
+
 TEST_F(ToolkitWindows, FullScreenFollowsTheWindowManagerAndLeavingRestoresThePlace) {
     Program& p = start();
     Rect before = top().geometry();
@@ -451,17 +476,7 @@ TEST_F(ToolkitWindows, FullScreenFollowsTheWindowManagerAndLeavingRestoresThePla
     // then enters it again.
     send("full 1");
     ASSERT_TRUE(waitUntil(fullScreen));
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = top().id();
-    ev.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 0;  // remove
-    ev.xclient.data.l[1] = long(XInternAtom(x.display(), "_NET_WM_STATE_FULLSCREEN", False));
-    ev.xclient.data.l[3] = 2;  // from a pager or the user
-    XSendEvent(x.display(), DefaultRootWindow(x.display()), False, SubstructureNotifyMask | SubstructureRedirectMask,
-               &ev);
-    x.sync();
+    sendNetWmState(x, top().id(), false, "_NET_WM_STATE_FULLSCREEN");
     ASSERT_TRUE(waitUntil([&] { return !fullScreen(); }));
     EXPECT_TRUE(waitUntil([&] { return query(1).find(" full 0 ") != std::string::npos; }));
     send("togglefull 1");
@@ -478,32 +493,16 @@ TEST_F(ToolkitWindows, FullScreenFollowsTheWindowManagerAndLeavingRestoresThePla
     EXPECT_EQ(countOf(warnings, "window 3 is a subwindow"), 3) << warnings;
 }
 
-// Asks the window manager, as a pager would, to add or remove a state.
-void sendNetWmState(XServer& x, unsigned long window, bool add, const char* state) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = window;
-    ev.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = add ? 1 : 0;
-    ev.xclient.data.l[1] = long(XInternAtom(x.display(), state, False));
-    ev.xclient.data.l[3] = 2;  // from a pager or the user
-    XSendEvent(x.display(), DefaultRootWindow(x.display()), False, SubstructureNotifyMask | SubstructureRedirectMask,
-               &ev);
-    x.sync();
-}
-
 TEST_F(ToolkitWindows, LeavingFullScreenAfterTheWindowManagerWentAwayRestoresThePlace) {
     x.stop();
     // Entered by the program, or by the user through the window manager.
     for (bool byProgram : {true, false}) {
         SCOPED_TRACE(byProgram ? "by the program" : "through the window manager");
         XServer server;
-        Program p(server, "winprobe");
-        probe_ = &p;
-        auto w = server.waitForWindow("winprobe 1");
+        std::optional<XWindow> w;
+        auto probe = startOn(server, w);
         ASSERT_TRUE(w);
-        ASSERT_TRUE(p.waitForStdout("display 4 "));
+        Program& p = *probe;
         Rect before = w->geometry();
         size_t mark = p.stdoutSize();
         if (byProgram)
@@ -523,11 +522,10 @@ TEST_F(ToolkitWindows, LeavingFullScreenAfterTheWindowManagerWentAwayRestoresThe
 TEST_F(ToolkitWindows, FullScreenWithoutAWindowManagerCoversTheScreenAndLeavingRestores) {
     x.stop();
     XServer bare(XServer::Options{.windowManager = false});
-    Program p(bare, "winprobe");
-    probe_ = &p;
-    auto w = bare.waitForWindow("winprobe 1");
+    std::optional<XWindow> w;
+    auto probe = startOn(bare, w, "display 1 ");
     ASSERT_TRUE(w);
-    ASSERT_TRUE(p.waitForStdout("display 1 "));
+    Program& p = *probe;
     Rect before = w->geometry();
     EXPECT_NE(p.stdoutText().find("position 1 40 40\n"), std::string::npos) << p.stdoutText();  // no frame
     size_t mark = p.stdoutSize();
