@@ -6,6 +6,7 @@
 // After the harness: Xlib's macros would break GoogleTest.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -102,6 +104,118 @@ TEST_F(HostileX, MalformedStateOnOurWindowIsIgnored) {
     expectResponsive(p);
     EXPECT_TRUE(p.running());
     EXPECT_EQ(p.stderrText(), "");
+}
+
+// Sends winprobe one command and waits for its answer.
+void command(Program& p, const std::string& line) {
+    size_t mark = p.stdoutSize();
+    ASSERT_TRUE(p.writeStdin(line + "\n"));
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "ok " + line + "\n")) << p.stdoutSince(mark);
+}
+
+TEST_F(HostileX, FrameExtentsPastAnyFrameAreIgnored) {
+    Program& p = run("winprobe");
+    auto w = x.waitForWindow("winprobe 1");
+    ASSERT_TRUE(w) << p.stderrText();
+    ASSERT_TRUE(p.waitForStdout("display 4 "));
+    auto real = w->frameExtents();
+    ASSERT_TRUE(real);
+    const Atom extents = XInternAtom(x.display(), "_NET_FRAME_EXTENTS", False);
+    int target = 100;
+    for (long junk : {0x80000000L, 0xFFFFFFFFL, 16385L}) {
+        SCOPED_TRACE(junk);
+        long values[4] = {junk, junk, junk, junk};
+        XChangeProperty(x.display(), w->id(), extents, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(values), 4);
+        XSync(x.display(), False);
+        target += 20;
+        size_t mark = p.stdoutSize();
+        command(p, "move 1 " + std::to_string(target) + " 150");
+        // Still the window manager's own frame, in the report and in the queries.
+        EXPECT_TRUE(p.waitForStdoutAfter(mark, "position 1 " + std::to_string(target - real->left) + " " +
+                                                   std::to_string(150 - real->top) + "\n"))
+            << p.stdoutSince(mark);
+        command(p, "query 1");
+        EXPECT_NE(p.stdoutSince(mark).find(" frame " + std::to_string(real->left) + " " +
+                                           std::to_string(real->top) + " "),
+                  std::string::npos)
+            << p.stdoutSince(mark);
+        EXPECT_EQ(p.stdoutSince(mark).find("position 1 -"), std::string::npos) << p.stdoutSince(mark);
+    }
+    EXPECT_TRUE(p.running());
+}
+
+// The sizes winprobe's window 1 was told of in "reshape 1 W H" lines.
+std::vector<std::pair<int, int>> reshapesOfWindow1(const std::string& text) {
+    std::vector<std::pair<int, int>> sizes;
+    for (size_t at = text.find("reshape 1 "); at != std::string::npos; at = text.find("reshape 1 ", at + 1)) {
+        int width = 0, height = 0;
+        if (std::sscanf(text.c_str() + at, "reshape 1 %d %d", &width, &height) == 2)
+            sizes.emplace_back(width, height);
+    }
+    return sizes;
+}
+
+bool sizesWithinLimits(const std::vector<std::pair<int, int>>& sizes) {
+    return std::all_of(sizes.begin(), sizes.end(), [](auto s) {
+        return s.first >= 1 && s.first <= 16384 && s.second >= 1 && s.second <= 16384;
+    });
+}
+
+TEST_F(HostileX, SizesFromOtherClientsStayWithinTheLimits) {
+    Program& p = run("winprobe");
+    auto w = x.waitForWindow("winprobe 1");
+    ASSERT_TRUE(w) << p.stderrText();
+    ASSERT_TRUE(p.waitForStdout("display 4 "));
+    Display* dpy = x.display();
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(dpy, w->id(), &hints, &supplied));
+    EXPECT_TRUE((hints.flags & PMaxSize) && hints.max_width == 16384 && hints.max_height == 16384) << hints.flags;
+    EXPECT_TRUE((hints.flags & PMinSize) && hints.min_width == 1 && hints.min_height == 1) << hints.flags;
+
+    // Window-manager notices that say what no window can be.
+    for (int side : {0, 60000, 65531}) {
+        SCOPED_TRACE(side);
+        size_t mark = p.stdoutSize();
+        XEvent ev{};
+        ev.xconfigure.type = ConfigureNotify;
+        ev.xconfigure.event = ev.xconfigure.window = w->id();
+        ev.xconfigure.x = 40;
+        ev.xconfigure.y = 40;
+        ev.xconfigure.width = side;
+        ev.xconfigure.height = side;
+        XSendEvent(dpy, w->id(), False, StructureNotifyMask, &ev);
+        XSync(dpy, False);
+        command(p, "query 1");
+        std::string out = p.stdoutSince(mark);
+        EXPECT_TRUE(sizesWithinLimits(reshapesOfWindow1(out))) << out;
+        int width = 0, height = 0;
+        size_t at = out.find("query 1 ");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "query 1 at %*d %*d size %d %d", &width, &height), 2) << out;
+        EXPECT_TRUE(sizesWithinLimits({{width, height}})) << out;
+    }
+
+    // Made larger than the renderer can draw, by another client: told of the
+    // largest size and drawn within it, with or without a window manager.
+    for (bool managed : {true, false}) {
+        SCOPED_TRACE(managed ? "managed" : "no window manager");
+        if (!managed) {
+            ASSERT_EQ(kill(x.windowManagerPid(), SIGKILL), 0);
+            ASSERT_TRUE(waitUntil([&] { return !waitForWindowManager(dpy, Millis{50}); }));
+            command(p, "reshape 1 320 240");
+            ASSERT_TRUE(waitUntil([&] { return w->geometry().width == 320; }));
+        }
+        size_t mark = p.stdoutSize();
+        XResizeWindow(dpy, w->id(), 32767, 32767);
+        XSync(dpy, False);
+        EXPECT_TRUE(p.waitForStdoutAfter(mark, "display 1 16384 16384")) << p.stdoutSince(mark);
+        EXPECT_TRUE(waitUntil([&] { return w->geometry().width <= 16384 && w->geometry().height <= 16384; }));
+        command(p, "query 1");
+        EXPECT_TRUE(sizesWithinLimits(reshapesOfWindow1(p.stdoutSince(mark)))) << p.stdoutSince(mark);
+        ASSERT_TRUE(p.running()) << p.stderrText();
+    }
 }
 
 TEST_F(HostileX, LosingTheServerWithAMenuOpenEndsWithStatusOneAtOnce) {

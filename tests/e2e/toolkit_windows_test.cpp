@@ -3,13 +3,18 @@
 // subwindow 5 beside it, each printing one line per callback.
 #include "harness.h"
 #include "popup_menus.h"
+#include "wm.h"
 
 // After the harness: Xlib's macros would break GoogleTest.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
-#include <map>
+#include <signal.h>
+
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +76,16 @@ protected:
         std::string out = probe_->stdoutSince(mark);
         size_t at = out.find("query " + std::to_string(id) + " ");
         return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+    // winprobe on a server of the test's own, once window 1 shows `drawn`.
+    std::unique_ptr<Program> startOn(XServer& server, std::optional<XWindow>& window,
+                                     const std::string& drawn = "display 4 ") {
+        auto p = std::make_unique<Program>(server, "winprobe");
+        probe_ = p.get();
+        window = server.waitForWindow("winprobe 1");
+        EXPECT_TRUE(window) << p->stderrText();
+        EXPECT_TRUE(window && p->waitForStdout(drawn)) << p->stdoutText();
+        return p;
     }
     XWindow& top() { return *top_; }
     // Root position of (x, y) inside window id.
@@ -145,13 +160,29 @@ TEST_F(ToolkitWindows, StatusAndDrawingFollowWhetherAWindowAndAllItsAncestorsCan
 TEST_F(ToolkitWindows, AnAnimatedIconifyHidesAtOnceAndMovesNothing) {
     x.stop();
     XServer animated(XServer::Options{.animateIconify = true});
-    Program p(animated, "winprobe");
-    probe_ = &p;
-    auto w = animated.waitForWindow("winprobe 1");
+    std::optional<XWindow> w;
+    auto probe = startOn(animated, w, "display 5 ");
     ASSERT_TRUE(w);
-    ASSERT_TRUE(p.waitForStdout("display 4 ") && p.waitForStdout("display 5 ")) << p.stdoutText();
+    Program& p = *probe;
     Rect before = w->geometry();
-    for (int round = 0; round < 2; ++round) {
+    // Restored by the program, by the program with a raise, and by other
+    // clients: mapped and raised directly, or activated through the window
+    // manager. The frame grows back meanwhile; its passing places are no news.
+    const std::vector<std::function<void()>> restores = {
+        [&] { send("show 1"); },
+        [&] {
+            send("show 1");
+            send("pop 1");
+        },
+        [&] {
+            XMapWindow(animated.display(), w->id());
+            XRaiseWindow(animated.display(), w->id());
+            animated.sync();
+        },
+        [&] { w->activate(); },
+    };
+    for (size_t round = 0; round < restores.size(); ++round) {
+        SCOPED_TRACE("restore " + std::to_string(round));
         size_t mark = p.stdoutSize();
         send("iconify 1");
         ASSERT_TRUE(waitUntil([&] { return w->wmState() == 3 && !w->viewable(); }));
@@ -165,12 +196,15 @@ TEST_F(ToolkitWindows, AnAnimatedIconifyHidesAtOnceAndMovesNothing) {
             ASSERT_NE(at, std::string::npos) << out;
             EXPECT_EQ(out.substr(at, first.size() + 2), first + "0\n") << out;
         }
-        send("show 1");
+        restores[round]();
         ASSERT_TRUE(w->waitViewable());
         EXPECT_TRUE(waitUntil([&] {
             std::map<int, int> last = lastValues(p.stdoutSince(mark), "status");
             return last.size() == 5 && std::all_of(last.begin(), last.end(), [](auto v) { return v.second == kFullyRetained; });
         })) << p.stdoutSince(mark);
+        // Until the frame has settled where it was.
+        ASSERT_TRUE(waitUntil([&] { return w->geometry() == before; }));
+        send("query 1");
         EXPECT_EQ(p.stdoutSince(mark).find("position"), std::string::npos) << p.stdoutSince(mark);
         EXPECT_EQ(w->geometry(), before);
     }
@@ -401,6 +435,21 @@ TEST_F(ToolkitWindows, PopAndPushRestackTopLevelWindowsAndSiblingSubwindows) {
     }
 }
 
+// Asks the window manager, as a pager would, to add or remove a state.
+void sendNetWmState(XServer& x, unsigned long window, bool add, const char* state) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = add ? 1 : 0;
+    ev.xclient.data.l[1] = long(XInternAtom(x.display(), state, False));
+    ev.xclient.data.l[3] = 2;  // from a pager or the user
+    XSendEvent(x.display(), DefaultRootWindow(x.display()), False, SubstructureNotifyMask | SubstructureRedirectMask,
+               &ev);
+    x.sync();
+}
+
 TEST_F(ToolkitWindows, FullScreenFollowsTheWindowManagerAndLeavingRestoresThePlace) {
     Program& p = start();
     Rect before = top().geometry();
@@ -427,17 +476,7 @@ TEST_F(ToolkitWindows, FullScreenFollowsTheWindowManagerAndLeavingRestoresThePla
     // then enters it again.
     send("full 1");
     ASSERT_TRUE(waitUntil(fullScreen));
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = top().id();
-    ev.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 0;  // remove
-    ev.xclient.data.l[1] = long(XInternAtom(x.display(), "_NET_WM_STATE_FULLSCREEN", False));
-    ev.xclient.data.l[3] = 2;  // from a pager or the user
-    XSendEvent(x.display(), DefaultRootWindow(x.display()), False, SubstructureNotifyMask | SubstructureRedirectMask,
-               &ev);
-    x.sync();
+    sendNetWmState(x, top().id(), false, "_NET_WM_STATE_FULLSCREEN");
     ASSERT_TRUE(waitUntil([&] { return !fullScreen(); }));
     EXPECT_TRUE(waitUntil([&] { return query(1).find(" full 0 ") != std::string::npos; }));
     send("togglefull 1");
@@ -454,14 +493,39 @@ TEST_F(ToolkitWindows, FullScreenFollowsTheWindowManagerAndLeavingRestoresThePla
     EXPECT_EQ(countOf(warnings, "window 3 is a subwindow"), 3) << warnings;
 }
 
+TEST_F(ToolkitWindows, LeavingFullScreenAfterTheWindowManagerWentAwayRestoresThePlace) {
+    x.stop();
+    // Entered by the program, or by the user through the window manager.
+    for (bool byProgram : {true, false}) {
+        SCOPED_TRACE(byProgram ? "by the program" : "through the window manager");
+        XServer server;
+        std::optional<XWindow> w;
+        auto probe = startOn(server, w);
+        ASSERT_TRUE(w);
+        Program& p = *probe;
+        Rect before = w->geometry();
+        size_t mark = p.stdoutSize();
+        if (byProgram)
+            send("full 1");
+        else
+            sendNetWmState(server, w->id(), true, "_NET_WM_STATE_FULLSCREEN");
+        ASSERT_TRUE(p.waitForStdoutAfter(mark, "reshape 1 1280 1024")) << p.stdoutSince(mark);
+        ASSERT_EQ(kill(server.windowManagerPid(), SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return !waitForWindowManager(server.display(), Millis{50}); }));
+        mark = p.stdoutSize();
+        send("leavefull 1");
+        EXPECT_TRUE(p.waitForStdoutAfter(mark, "reshape 1 320 240")) << p.stdoutSince(mark);
+        EXPECT_TRUE(waitUntil([&] { return w->geometry() == before; })) << w->geometry().width;
+    }
+}
+
 TEST_F(ToolkitWindows, FullScreenWithoutAWindowManagerCoversTheScreenAndLeavingRestores) {
     x.stop();
     XServer bare(XServer::Options{.windowManager = false});
-    Program p(bare, "winprobe");
-    probe_ = &p;
-    auto w = bare.waitForWindow("winprobe 1");
+    std::optional<XWindow> w;
+    auto probe = startOn(bare, w, "display 1 ");
     ASSERT_TRUE(w);
-    ASSERT_TRUE(p.waitForStdout("display 1 "));
+    Program& p = *probe;
     Rect before = w->geometry();
     EXPECT_NE(p.stdoutText().find("position 1 40 40\n"), std::string::npos) << p.stdoutText();  // no frame
     size_t mark = p.stdoutSize();
@@ -577,6 +641,61 @@ TEST_F(ToolkitWindows, BadRequestsAreWarningsAndCallbacksMayDestroyTheirOwnWindo
     q.writeStdin("create 42 10 10\n");
     EXPECT_EQ(q.waitForExit(), exitedWith(1));
     EXPECT_NE(q.stderrText().find("glutCreateSubWindow: no window with id 42"), std::string::npos) << q.stderrText();
+}
+
+TEST_F(ToolkitWindows, ANewWindowTakesNothingMeantForTheOneItReplaced) {
+    Program& p = start({"two", "replace"});
+    auto second = x.waitForWindow("winprobe 6");
+    ASSERT_TRUE(second);
+    Display* dpy = x.display();
+    // A key that replaces window 6, and a move and resize of window 6 that
+    // arrive together with it.
+    size_t mark = p.stdoutSize();
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.window = second->id();
+    key.xkey.root = DefaultRootWindow(dpy);
+    key.xkey.keycode = XKeysymToKeycode(dpy, XStringToKeysym("r"));
+    key.xkey.same_screen = True;
+    XEvent configure{};
+    configure.xconfigure.type = ConfigureNotify;
+    configure.xconfigure.event = configure.xconfigure.window = second->id();
+    configure.xconfigure.x = 500;
+    configure.xconfigure.y = 400;
+    configure.xconfigure.width = 210;
+    configure.xconfigure.height = 160;
+    XSendEvent(dpy, second->id(), False, KeyPressMask, &key);
+    XSendEvent(dpy, second->id(), False, StructureNotifyMask, &configure);
+    XSync(dpy, False);
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "replaced 6 by ")) << p.stdoutSince(mark);
+    auto replacement = x.waitForWindow("winprobe replacement");
+    ASSERT_TRUE(replacement);
+    send("query 1");
+    std::string out = p.stdoutSince(mark);
+    int now = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("replaced 6 by "), "replaced 6 by %d", &now), 1);
+    EXPECT_NE(now, 6) << out;  // not while events for window 6 were still being delivered
+    std::string after = out.substr(out.find("replaced 6 by "));
+    EXPECT_EQ(after.find(" 210 160"), std::string::npos) << after;
+    auto extents = top().frameExtents();
+    ASSERT_TRUE(extents);
+    EXPECT_EQ(after.find("position " + std::to_string(now) + " " + std::to_string(500 - extents->left) + " " +
+                         std::to_string(400 - extents->top) + "\n"),
+              std::string::npos)
+        << after;
+
+    // Closing a window whose close callback replaces it leaves the
+    // replacement alone.
+    mark = p.stdoutSize();
+    top().closeFromWindowManager();
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "replaced 1 by ")) << p.stdoutSince(mark);
+    out = p.stdoutSince(mark);
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("replaced 1 by "), "replaced 1 by %d", &now), 1);
+    EXPECT_EQ(x.windowsTitled("winprobe replacement").size(), 2u);
+    EXPECT_NE(query(now).find("query " + std::to_string(now) + " at "), std::string::npos) << p.stdoutSince(mark);
+    EXPECT_EQ(p.stdoutSince(mark).find("loop returned"), std::string::npos) << p.stdoutSince(mark);
+    EXPECT_TRUE(p.running());
+    EXPECT_EQ(p.stderrText(), "");
 }
 
 TEST_F(ToolkitWindows, AnEnlargedWindowIsDrawnAtItsNewSize) {

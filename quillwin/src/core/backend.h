@@ -35,6 +35,7 @@ struct ContextRequest {
 
 struct WindowRequest {
     int id = 0;                     // toolkit id, carried on every Event for this window
+    uint64_t serial = 0;            // the toolkit window's serial, carried along with the id
     NativeWindow* parent = nullptr; // null: a top-level window
     int x = 0, y = 0;               // client-area position (root for top-level, parent for sub)
     int width = 300, height = 300;

@@ -189,8 +189,8 @@ void dispatchOne(const Event& e) {
         return;
     }
     Window* w = findWindow(e.window);
-    if (!w || w->destroying)
-        return;
+    if (!w || w->destroying || (e.serial && e.serial != w->serial))
+        return;  // meant for a window that is gone, whatever now holds its id
     switch (e.type) {
     case EventType::Expose:
         w->needRedisplay = true;
@@ -259,24 +259,30 @@ void dispatchOne(const Event& e) {
     }
 }
 
+// The close callback may destroy the window itself, and make others.
 void closeRequested(int id) {
     ToolkitState& s = state();
     Window* w = findWindow(id);
     if (!w)
         return;
+    const uint64_t serial = w->serial;
     if (w->cb.close) {
         makeWindowCurrent(*w);
         w->cb.close();
         if (!s.initialised)
             return;
     }
+    auto destroyClosed = [&] {
+        if (Window* still = findWindow(id); still && still->serial == serial)
+            destroyWindow(id);
+    };
     switch (s.actionOnWindowClose) {
     case GLUT_ACTION_GLUTMAINLOOP_RETURNS:
-        destroyWindow(id);
+        destroyClosed();
         s.leaveLoop = true;
         break;
     case GLUT_ACTION_CONTINUE_EXECUTION:
-        destroyWindow(id);
+        destroyClosed();
         break;
     default:
         std::exit(0);  // the exit path does what must outlive the process
@@ -299,12 +305,19 @@ void makeWindowCurrent(Window& w) {
 ModifierScope::ModifierScope(int modifiers) { state().modifiers = modifiers; }
 ModifierScope::~ModifierScope() { state().modifiers = -1; }
 
+// Ids freed while a batch is delivered stay out of use until it is done:
+// the rest of the batch may still name them (the backend drops what the
+// server sends later for a window it no longer has).
 void dispatchEvents(const std::vector<Event>& events) {
+    ToolkitState& s = state();
+    ++s.eventBatchDepth;
     for (const Event& e : events) {
         dispatchOne(e);
-        if (!state().initialised)
-            return;
+        if (!s.initialised)
+            return;  // glutExit: the state, this count with it, starts afresh
     }
+    if (--s.eventBatchDepth == 0)
+        s.retiredIds.clear();
 }
 
 }  // namespace qw

@@ -2,6 +2,8 @@
 // events into these; the core alone decides which callbacks they reach.
 #pragma once
 
+#include <cstdint>
+
 namespace qw {
 
 enum class EventType {
@@ -33,6 +35,7 @@ enum class EventType {
 struct Event {
     EventType type{};
     int window = 0;        // toolkit window id the event belongs to
+    uint64_t serial = 0;   // that window's serial, when known: ids are reused, serials never
     int x = 0, y = 0;      // pointer or area position in window coordinates (Configure: root)
     int width = 0, height = 0;
     int key = -1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ struct ToolkitState {
     int actionOnWindowClose = 0; // GLUT_ACTION_EXIT
     bool loopRunning = false;
     bool leaveLoop = false;
+    int eventBatchDepth = 0;         // dispatchEvents running (nested through glutMainLoopEvent)
+    std::set<int> retiredIds;        // freed during that batch: not handed out until it ends
     int keyRepeatMode = 2;       // GLUT_KEY_REPEAT_DEFAULT
     int modifiers = -1;          // valid only inside input callbacks, else -1
     int lastModifiers = 0;       // of the last input event, for callers outside callbacks

@@ -28,9 +28,12 @@ void reportGlErrorsAfterDisplay(int id) {
     }
 }
 
+// Small ids, as programs expect, but none whose last holder may still be
+// named by events being delivered.
 int lowestFreeId() {
+    const ToolkitState& s = state();
     int id = 1;
-    while (findWindow(id))
+    while (findWindow(id) || s.retiredIds.count(id))
         ++id;
     return id;
 }
@@ -71,6 +74,7 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
 
     WindowRequest request;
     request.id = w->id;
+    request.serial = w->serial;
     request.parent = parentWindow ? parentWindow->native : nullptr;
     request.title = title;
     request.format = emulatedFormat(s.init.format);
@@ -171,6 +175,8 @@ void destroyWindow(int id) {
         restoreDesktopMode();  // however the game window goes, game mode ends
     }
     s.windows.erase(id);
+    if (s.eventBatchDepth > 0)
+        s.retiredIds.insert(id);
 }
 
 void destroyAllWindows() {

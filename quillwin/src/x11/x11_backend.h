@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ namespace qw {
 // One toolkit window: an X window with its own GLX drawable and context.
 struct NativeWindow {
     int id = 0;                     // toolkit id carried on Events
+    uint64_t serial = 0;            // and the serial that tells this holder of the id from others
     NativeWindow* parent = nullptr; // null for a top-level window
     ::Window xwin = 0;
     GLXContext context = nullptr;
@@ -65,12 +67,19 @@ struct NativeWindow {
     bool configureSent = false;
     int lastX = 0, lastY = 0, lastW = 0, lastH = 0;
     int width = 0, height = 0;      // last known size
+    bool oversize = false;          // the X window is larger than the renderer can draw: no context bound
+    ::Window xparent = 0;           // the X parent: the root, a frame, or our parent's window
+    int inParentX = 0, inParentY = 0;  // place in xparent, from the last real ConfigureNotify
 
     int glutCursor = 0;
     bool dead = false;              // X window gone with a destroyed ancestor
 };
 
 namespace x11 {
+
+struct Point {
+    int x = 0, y = 0;
+};
 
 // An override-redirect pop-up surface with its own GL context (for menus).
 struct PopupSurface {
@@ -235,6 +244,7 @@ private:
     void setSizeHints(NativeWindow& w, int x, int y, int width, int height, bool positioned);
     void setNetWmState(NativeWindow& w, Atom state, bool on);
     void readFrameExtents(NativeWindow& w);
+    void rememberNormalGeometry(NativeWindow& w);
     // The window manager's marks on a top-level window, read with checks.
     bool readIconic(NativeWindow& w);
     std::vector<Atom> readNetWmState(NativeWindow& w);
@@ -250,7 +260,10 @@ private:
     void translateKey(XEvent& ev, NativeWindow& w, std::vector<Event>& out);
     void translateButton(XEvent& ev, NativeWindow& w, std::vector<Event>& out);
     void emitConfigure(NativeWindow& w, int x, int y, int width, int height, std::vector<Event>& out);
-    void emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out);
+    void emitTopLevelConfigure(NativeWindow& w, int width, int height, std::optional<Point> place,
+                               std::vector<Event>& out);
+    std::optional<Point> configurePlace(NativeWindow& w, const XConfigureEvent& c);
+    void limitRealSize(NativeWindow& w, int width, int height, std::vector<Event>& out);
     void refreshModifierMasks();
     int glutModifiers(unsigned state);
 

@@ -336,6 +336,11 @@ bool X11Backend::makeCurrent(NativeWindow* w) {
         current_ = nullptr;
         return glXMakeContextCurrent(dpy_, None, None, nullptr);
     }
+    if (w->oversize) {
+        // Current in name only until it is back within the limit.
+        current_ = w;
+        return glXMakeContextCurrent(dpy_, None, None, nullptr);
+    }
     if (glXGetCurrentContext() == w->context && glXGetCurrentDrawable() == w->xwin &&
         glXGetCurrentDisplay() == dpy_) {
         current_ = w;
@@ -347,7 +352,7 @@ bool X11Backend::makeCurrent(NativeWindow* w) {
 }
 
 void X11Backend::swapBuffers(NativeWindow* w) {
-    if (!dpy_ || !w) return;
+    if (!dpy_ || !w || w->oversize) return;
     if (w->doubleBuffer) {
         glXSwapBuffers(dpy_, w->xwin);
     } else if (glXGetCurrentContext() == w->context) {

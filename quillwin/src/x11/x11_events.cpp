@@ -8,6 +8,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include "core/window_limits.h"
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
 #include "x11_keys.h"
@@ -22,6 +23,7 @@ Event make(EventType type, const NativeWindow& w) {
     Event e;
     e.type = type;
     e.window = w.id;
+    e.serial = w.serial;
     return e;
 }
 
@@ -69,6 +71,10 @@ void X11Backend::pendingEvents(std::vector<Event>& out) {
 }
 
 void X11Backend::emitConfigure(NativeWindow& w, int x, int y, int width, int height, std::vector<Event>& out) {
+    // Whatever the server or another client says, a program is told of no
+    // size it could not draw at.
+    width = int(std::clamp<long long>(width, 1, kMaxWindowSide));
+    height = int(std::clamp<long long>(height, 1, kMaxWindowSide));
     w.width = width;
     w.height = height;
     // The server's event and the window manager's synthetic one usually say
@@ -87,18 +93,32 @@ void X11Backend::emitConfigure(NativeWindow& w, int x, int y, int width, int hei
     out.push_back(e);
 }
 
-// The position in a top-level ConfigureNotify cannot be trusted: the
-// server's own event is relative to the window manager's frame, and window
-// managers send synthetic ones with frame-relative values while they manage
-// a new window. Asking the server where the client area is now is always
-// right, and reports the latest state when events queue up.
+// Where a top-level client area is, from the server's word rather than by
+// asking: while the window manager animates a frame (growing it back from
+// an icon) the client passes through places it never stays at.
+// A synthetic ConfigureNotify carries root coordinates (the window manager's
+// promise when it moves the frame). A real one is relative to the parent: the
+// root for an unframed window, else the frame, whose own place may be in
+// flux; a move inside the frame shifts the settled place by as much.
+std::optional<Point> X11Backend::configurePlace(NativeWindow& w, const XConfigureEvent& c) {
+    if (c.send_event) return Point{c.x, c.y};
+    const int dx = c.x - w.inParentX, dy = c.y - w.inParentY;
+    w.inParentX = c.x;
+    w.inParentY = c.y;
+    if (w.xparent == root_) return Point{c.x, c.y};
+    if (!w.configureSent) return std::nullopt;
+    return Point{w.lastX + dx, w.lastY + dy};
+}
+
 // While the window is not mapped the window manager may be (re)placing it
-// and moves the client to its frame origin meanwhile, so geometry is
-// reported only while mapped (and at each map).
+// and moves the client to its frame origin meanwhile (its synthetic events
+// then hold frame-relative values), so geometry is reported only while
+// mapped, and at each map: a place read from the server then, unless given.
 // While iconic, and at the map that restores it, the window manager may be
 // animating the frame: the place read then is none the window will keep, so
 // the last one stands (a size changed meanwhile still counts).
-void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, std::vector<Event>& out) {
+void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, std::optional<Point> place,
+                                       std::vector<Event>& out) {
     w.width = width;
     w.height = height;
     if (!w.mapped) return;
@@ -106,10 +126,35 @@ void X11Backend::emitTopLevelConfigure(NativeWindow& w, int width, int height, s
         if (w.configureSent) emitConfigure(w, w.lastX, w.lastY, width, height, out);
         return;
     }
-    int x = 0, y = 0;
-    ::Window child;
-    XTranslateCoordinates(dpy_, w.xwin, root_, 0, 0, &x, &y, &child);
-    emitConfigure(w, x, y, width, height, out);
+    if (!place) {
+        Point p{};
+        ::Window child;
+        XTranslateCoordinates(dpy_, w.xwin, root_, 0, 0, &p.x, &p.y, &child);
+        place = p;
+    }
+    emitConfigure(w, place->x, place->y, width, height, out);
+}
+
+// Another client may make an X window larger than the renderer can draw
+// (its buffer sizes overflow). Until it is back within the limit, which it
+// is asked to be at once, no context is bound to it, so nothing draws; then
+// it is drawn again.
+void X11Backend::limitRealSize(NativeWindow& w, int width, int height, std::vector<Event>& out) {
+    const bool over = width > kMaxWindowSide || height > kMaxWindowSide;
+    if (over) {
+        XResizeWindow(dpy_, w.xwin, unsigned(std::min<long long>(width, kMaxWindowSide)),
+                      unsigned(std::min<long long>(height, kMaxWindowSide)));
+        XFlush(dpy_);
+    }
+    if (over == w.oversize) return;
+    w.oversize = over;
+    if (current_ == &w) {
+        if (over)
+            glXMakeContextCurrent(dpy_, None, None, nullptr);
+        else
+            glXMakeContextCurrent(dpy_, w.xwin, w.xwin, w.context);
+    }
+    if (!over) out.push_back(make(EventType::Expose, w));
 }
 
 void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
@@ -168,23 +213,27 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
 
     case ConfigureNotify: {
         const XConfigureEvent& c = ev.xconfigure;
+        if (!c.send_event) limitRealSize(w, c.width, c.height, out);
         if (w.parent)
             emitConfigure(w, c.x, c.y, c.width, c.height, out);
         else
-            emitTopLevelConfigure(w, c.width, c.height, out);
+            emitTopLevelConfigure(w, c.width, c.height, configurePlace(w, c), out);
         break;
     }
 
     case ReparentNotify:
         // Being framed (or unframed) can move the client without a
         // ConfigureNotify of its own.
-        if (!w.parent) emitTopLevelConfigure(w, w.width, w.height, out);
+        w.xparent = ev.xreparent.parent;
+        w.inParentX = ev.xreparent.x;
+        w.inParentY = ev.xreparent.y;
+        if (!w.parent) emitTopLevelConfigure(w, w.width, w.height, std::nullopt, out);
         break;
 
     case MapNotify:
         w.mapped = true;
         if (!w.parent) {
-            emitTopLevelConfigure(w, w.width, w.height, out);
+            emitTopLevelConfigure(w, w.width, w.height, std::nullopt, out);
             w.iconic = false;
         }
         if (w.overrideRedirect) {
@@ -324,8 +373,10 @@ void X11Backend::translate(XEvent& ev, std::vector<Event>& out) {
             // screen behind our back; keep our notion true.
             if (ev.xproperty.atom == atom("_NET_WM_STATE") && !w.fullScreenByOverride) {
                 std::vector<Atom> states = readNetWmState(w);
-                w.fullScreen = std::find(states.begin(), states.end(), atom("_NET_WM_STATE_FULLSCREEN")) !=
-                               states.end();
+                bool fullScreen = std::find(states.begin(), states.end(), atom("_NET_WM_STATE_FULLSCREEN")) !=
+                                  states.end();
+                if (fullScreen && !w.fullScreen) rememberNormalGeometry(w);
+                w.fullScreen = fullScreen;
             }
             // Iconic from the moment the window manager says so, before it
             // unmaps the window (it may animate the frame first).

@@ -22,6 +22,7 @@
 
 #include "core/program_icon.h"
 #include "core/report.h"
+#include "core/window_limits.h"
 #include "quillwin/quillwin.h"
 #include "x11_internal.h"
 #include "x11_touch.h"
@@ -87,10 +88,14 @@ void X11Backend::setSizeHints(NativeWindow& w, int x, int y, int width, int heig
     if (!hints) return;
     // StaticGravity: the position we give is the client area's, so the window
     // manager shifts its frame instead of the client.
-    hints->flags = PWinGravity | PSize;
+    hints->flags = PWinGravity | PSize | PMinSize | PMaxSize;
     hints->win_gravity = StaticGravity;
     hints->width = width;
     hints->height = height;
+    // The renderer draws nothing larger; asked for more, a window manager
+    // keeps within this.
+    hints->min_width = hints->min_height = 1;
+    hints->max_width = hints->max_height = int(kMaxWindowSide);
     if (positioned) {
         hints->flags |= PPosition | USPosition | USSize;
         hints->x = x;
@@ -181,6 +186,7 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
 
     auto* w = new NativeWindow;
     w->id = r.id;
+    w->serial = r.serial;
     w->parent = r.parent;
     w->config = config;
     w->colorIndex = (r.format.mode & GLUT_INDEX) != 0;
@@ -201,6 +207,9 @@ NativeWindow* X11Backend::createWindow(const WindowRequest& r, std::string& erro
     const int y = (r.positioned || !topLevel || r.fullScreenOverride) ? r.y : 0;
     w->width = width;
     w->height = height;
+    w->xparent = topLevel ? root_ : r.parent->xwin;
+    w->inParentX = x;
+    w->inParentY = y;
     w->overrideRedirect = topLevel && r.fullScreenOverride;
 
     XSetWindowAttributes a{};
@@ -445,6 +454,7 @@ void X11Backend::setFullScreen(NativeWindow* w, bool on) {
     // Through the window manager a repeated request is harmless, and our
     // notion of its state may lag behind; do what is asked.
     if (!w->overrideRedirect && wmSupports(fs) && !w->fullScreenByOverride) {
+        if (on && !w->fullScreen) rememberNormalGeometry(*w);
         setNetWmState(*w, fs, on);
         w->fullScreen = on;
         XFlush(dpy_);
@@ -454,9 +464,7 @@ void X11Backend::setFullScreen(NativeWindow* w, bool on) {
     if (on == w->fullScreen) return;
     XSetWindowAttributes a{};
     if (on) {
-        windowPosition(w, w->savedX, w->savedY);
-        w->savedW = w->width;
-        w->savedH = w->height;
+        rememberNormalGeometry(*w);
         bool wasOverride = w->overrideRedirect;
         XUnmapWindow(dpy_, w->xwin);
         a.override_redirect = True;
@@ -487,6 +495,21 @@ void X11Backend::setFullScreen(NativeWindow* w, bool on) {
     }
     w->fullScreen = on;
     XFlush(dpy_);
+}
+
+// What leaving full screen restores, by whichever path it is left: the
+// window manager that put the window in full screen may be gone by then.
+// The place last reported is the one in step with the event stream; the
+// server may already have the window at its full-screen place.
+void X11Backend::rememberNormalGeometry(NativeWindow& w) {
+    if (w.configureSent) {
+        w.savedX = w.lastX;
+        w.savedY = w.lastY;
+    } else {
+        windowPosition(&w, w.savedX, w.savedY);
+    }
+    w.savedW = w.width;
+    w.savedH = w.height;
 }
 
 Cursor X11Backend::cursorFor(int shape) {
@@ -588,8 +611,12 @@ void X11Backend::windowPosition(NativeWindow* w, int& x, int& y) {
     XTranslateCoordinates(dpy_, w->xwin, root_, 0, 0, &x, &y, &child);
 }
 
+// Any client may write the property: a side wider than the largest window
+// is no frame, and would only overflow the position arithmetic.
 void X11Backend::readFrameExtents(NativeWindow& w) {
-    if (auto extents = readProperty32(dpy_, w.xwin, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4, 4)) {
+    auto extents = readProperty32(dpy_, w.xwin, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4, 4);
+    if (extents && std::all_of(extents->begin(), extents->end(),
+                               [](unsigned long side) { return side <= static_cast<unsigned long>(kMaxWindowSide); })) {
         const std::vector<unsigned long>& v = *extents;
         w.extents = FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
         w.haveExtents = true;

@@ -3,7 +3,7 @@
 // optionally a second top-level window. Every callback prints one line; the
 // test drives the window calls through commands on standard input, one per
 // line, each answered by "ok LINE" once done.
-//   winprobe [toolkit options] [two]
+//   winprobe [toolkit options] [two] [replace]
 //
 //   1 (top-level, 320x240) -> 2 (240x180) -> 3 (160x120) -> 4 (80x60)
 //   1 -> 5 (50x50, beside 2)            6 (top-level, with "two")
@@ -12,7 +12,9 @@
 // leavefull ID, togglefull ID, cursor ID SHAPE, norepeat ID 0|1,
 // reshape ID W H, move ID X Y, redisplay ID, destroy ID, query ID, overlay ID,
 // create ID W H (a new subwindow of ID at 0,0). Keys: x destroys the window
-// that got it, p its parent. The right button opens a one-entry menu.
+// that got it, p its parent, r replaces a top-level window by a new one
+// ("replaced OLD by NEW"). With "replace", closing a top-level window
+// replaces it too. The right button opens a one-entry menu.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,7 +47,23 @@ static void position(int x, int y) { std::printf("position %d %d %d\n", glutGetW
 static void status(int state) { std::printf("status %d %d\n", glutGetWindow(), state); }
 static void visibility(int state) { std::printf("visibility %d %d\n", glutGetWindow(), state); }
 static void entry(int state) { std::printf("entry %d %d mods %d\n", glutGetWindow(), state, glutGetModifiers()); }
-static void closed(void) { std::printf("close %d\n", glutGetWindow()); }
+static bool replaceOnClose = false;
+static void registerCallbacks(void);
+
+// Destroys the current top-level window and opens another in its stead.
+static void replaceWindow(void) {
+    int old = glutGetWindow();
+    glutDestroyWindow(old);
+    int now = glutCreateWindow("winprobe replacement");
+    registerCallbacks();
+    std::printf("replaced %d by %d\n", old, now);
+}
+
+static void closed(void) {
+    std::printf("close %d\n", glutGetWindow());
+    if (replaceOnClose)
+        replaceWindow();
+}
 
 static void keyboard(unsigned char key, int x, int y) {
     int id = glutGetWindow();
@@ -54,6 +72,8 @@ static void keyboard(unsigned char key, int x, int y) {
         glutDestroyWindow(id);
     else if (key == 'p' && glutGet(GLUT_WINDOW_PARENT))
         glutDestroyWindow(glutGet(GLUT_WINDOW_PARENT));
+    else if (key == 'r' && !glutGet(GLUT_WINDOW_PARENT))
+        replaceWindow();
 }
 
 static void menuChosen(int value) { std::printf("menu %d %d\n", glutGetWindow(), value); }
@@ -185,7 +205,12 @@ int main(int argc, char** argv) {
     chain = subWindow(chain, 10, 10, 160, 120);
     subWindow(chain, 10, 10, 80, 60);
     subWindow(top, 260, 10, 50, 50);
-    if (argc > 1 && std::strcmp(argv[1], "two") == 0) {
+    bool two = false;
+    for (int i = 1; i < argc; ++i) {
+        two = two || std::strcmp(argv[i], "two") == 0;
+        replaceOnClose = replaceOnClose || std::strcmp(argv[i], "replace") == 0;
+    }
+    if (two) {
         glutInitWindowPosition(420, 40);
         glutInitWindowSize(200, 150);
         glutCreateWindow("winprobe 6");
