@@ -21,14 +21,6 @@ namespace qw::x11 {
 
 namespace {
 
-// Error trapping: the open traps, innermost last, each with the serial of
-// its first request; an error belongs to the innermost trap it follows.
-struct Trap {
-    unsigned long firstSerial;
-    int error;
-};
-std::vector<Trap> traps;
-
 // The atoms every program needs, interned together in one round trip.
 const char* const kCommonAtoms[] = {
     "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_PING", "_NET_WM_PID", "_NET_REQUEST_FRAME_EXTENTS",
@@ -43,11 +35,7 @@ void reportXError(Display* dpy, const XErrorEvent& e) {
 }
 
 int onXError(Display* dpy, XErrorEvent* e) {
-    for (auto t = traps.rbegin(); t != traps.rend(); ++t)
-        if (e->serial >= t->firstSerial) {
-            if (t->error == 0) t->error = e->error_code;
-            return 0;
-        }
+    if (trapTakes(*e)) return 0;
     // Another client may destroy one of our windows while requests for it
     // are on their way. Whether that is what happened is known only once
     // its DestroyNotify, read before this error, has been handled, so such
@@ -92,27 +80,6 @@ void X11Backend::reportDeferredErrors() {
         if (findWindow(e.resourceid))  // still ours and alive: a real fault
             reportXError(dpy_, e);
 }
-
-// Errors of earlier requests are not ours: the serial tells them apart,
-// with no need to wait for the server.
-ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy) { traps.push_back(Trap{dpy_ ? NextRequest(dpy_) : 0, 0}); }
-
-int ErrorTrap::finish() {
-    if (!done_ && dpy_) XSync(dpy_, False);
-    return finishAfterReply();
-}
-
-// Traps end in the reverse order of their start (they live on the stack).
-int ErrorTrap::finishAfterReply() {
-    if (!done_) {
-        done_ = true;
-        code_ = traps.back().error;
-        traps.pop_back();
-    }
-    return code_;
-}
-
-ErrorTrap::~ErrorTrap() { finish(); }
 
 void installErrorHandlers() {
     XSetErrorHandler(onXError);
