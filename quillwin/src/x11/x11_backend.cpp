@@ -12,6 +12,7 @@
 
 #include "core/quote.h"
 #include "core/report.h"
+#include "x11_display_setup.h"
 #include "x11_internal.h"
 #include "x11_touch.h"
 #include "x11_props.h"
@@ -50,16 +51,12 @@ int onXError(Display* dpy, XErrorEvent* e) {
 }
 
 [[noreturn]] int onIOError(Display*) {
-    // Never hang or return into Xlib: report, keep what was already written
-    // to standard output, and leave without running exit handlers (they
-    // would talk to the dead connection again). A switched video mode is
-    // put back over a connection of its own first.
+    // Xlib must never get control back: the error goes to the program's
+    // handler (the default one exits), and exit follows if it returns.
     if (X11Backend* b = instance())
-        b->restoreOverFreshConnection();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: lost connection to the X server\n", program_invocation_short_name);
-    std::fflush(stderr);
-    _exit(1);
+        b->connectionLost();
+    qw::fatal("lost connection to the X server");
+    std::exit(1);
 }
 
 }  // namespace
@@ -134,6 +131,33 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     return true;
 }
 
+void X11Backend::connectionLost() {
+    std::optional<DisplaySetup> setup = desktop_.take();
+    const bool repeatOwed = repeatChanged_ && savedRepeatMode_ >= 0;
+    if (setup || repeatOwed) {
+        if (Display* fresh = XOpenDisplay(displayName_.c_str())) {
+            std::string error;
+            if (setup) restoreSetup(fresh, DefaultScreen(fresh), *setup, error);
+            if (repeatOwed) restoreRepeat(fresh);
+            XSync(fresh, False);
+            XCloseDisplay(fresh);
+        }
+    }
+    repeatChanged_ = false;
+    keeper_.dismiss();
+    // The dead Display stays allocated; with no pointer to it every later
+    // call here is a no-op instead of a second trip into Xlib.
+    dpy_ = nullptr;
+    keyboardGrab_ = nullptr;
+    current_ = nullptr;
+}
+
+void X11Backend::restoreRepeat(Display* dpy) const {
+    XKeyboardControl kc;
+    kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
+    XChangeKeyboardControl(dpy, KBAutoRepeatMode, &kc);
+}
+
 void X11Backend::close() {
     if (!dpy_) return;
     restoreVideoMode();
@@ -143,14 +167,13 @@ void X11Backend::close() {
     while (!records_.empty()) destroyWindow(records_.front());
     touch_.reset();
     if (repeatChanged_ && savedRepeatMode_ >= 0) {
-        XKeyboardControl kc;
-        kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
-        XChangeKeyboardControl(dpy_, KBAutoRepeatMode, &kc);
+        restoreRepeat(dpy_);
         repeatChanged_ = false;
     }
     for (auto& [shape, c] : cursors_) XFreeCursor(dpy_, c);
     cursors_.clear();
     XSync(dpy_, False);
+    keeper_.dismiss();
     XCloseDisplay(dpy_);
     dpy_ = nullptr;
     root_ = 0;
@@ -226,6 +249,7 @@ void X11Backend::setGlobalKeyRepeat(int glutRepeatMode) {
         XKeyboardState ks;
         XGetKeyboardControl(dpy_, &ks);
         savedRepeatMode_ = ks.global_auto_repeat;
+        keeper_.owe(std::optional<bool>(savedRepeatMode_ != AutoRepeatModeOff), displayName_);
     }
     XKeyboardControl kc;
     switch (glutRepeatMode) {

@@ -149,6 +149,8 @@ bool X11Backend::switchVideoMode(unsigned long mode, std::string& error) {
     std::vector<RROutput> outputs(t.crtc->outputs, t.crtc->outputs + t.crtc->noutput);
     const bool firstSwitch = !desktop_.holding();
     desktop_.beforeSwitch(current);
+    if (firstSwitch)
+        keeper_.owe(current, displayName_);
     if (!applySetup(dpy_, root_, screen_, res.get(), t.info->crtc, RRMode(mode), t.crtc->x, t.crtc->y,
                     t.crtc->rotation, outputs.data(), int(outputs.size()), single, w, h, 0, 0, error)) {
         // Undo a screen resize that may have gone through before the refusal.
@@ -156,6 +158,7 @@ bool X11Backend::switchVideoMode(unsigned long mode, std::string& error) {
             std::string ignored;
             if (std::optional<DisplaySetup> d = desktop_.take())
                 restoreSetup(dpy_, screen_, *d, ignored);
+            keeper_.owe(std::optional<DisplaySetup>(), displayName_);
         }
         return false;
     }
@@ -171,19 +174,7 @@ void X11Backend::restoreVideoMode() {
         std::fprintf(stderr, "%s: cannot restore the desktop's video mode: %s\n", program_invocation_short_name,
                      error.c_str());
     XSync(dpy_, False);
-}
-
-void X11Backend::restoreOverFreshConnection() {
-    if (!desktop_.holding())
-        return;
-    std::optional<DisplaySetup> d = desktop_.take();
-    Display* fresh = XOpenDisplay(displayName_.c_str());
-    if (!fresh)
-        return;
-    std::string error;
-    restoreSetup(fresh, DefaultScreen(fresh), *d, error);
-    XSync(fresh, False);
-    XCloseDisplay(fresh);
+    keeper_.owe(std::optional<DisplaySetup>(), displayName_);
 }
 
 void X11Backend::gameModeArea(int& x, int& y, int& width, int& height) {
