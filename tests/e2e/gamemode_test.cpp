@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -35,6 +37,19 @@ std::string modeInUse(const XServer& x) {
 
 bool waitForMode(const XServer& x, const std::string& size) {
     return waitUntil([&] { return modeInUse(x) == size + " " + size; }, kDefaultTimeout, Millis{50});
+}
+
+// The restore keepers a process has started and not yet reaped.
+int keepersOf(pid_t parent) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string pid, comm, state;
+        pid_t ppid = 0;
+        if (in >> pid >> comm >> state >> ppid && ppid == parent && comm == "(quillwin-keeper)")
+            ++n;
+    }
+    return n;
 }
 
 class GameMode : public DesktopTest {
@@ -162,9 +177,11 @@ TEST_F(GameMode, ACrashInGameModeEndsTheProgramAndPutsTheModeBack) {
 
 TEST_F(GameMode, GlutExitPutsTheDesktopModeBack) {
     Program& p = runToLast("glutexit");
+    EXPECT_EQ(keepersOf(p.pid()), 1) << "one keeper while the mode is switched";
     p.writeStdin("\n");
     ASSERT_TRUE(p.waitForStdout("left\n"));
     EXPECT_TRUE(waitForMode(x, "1280x1024"));
+    EXPECT_EQ(keepersOf(p.pid()), 0) << "none once nothing is owed";
     EXPECT_TRUE(p.running());
     p.closeStdin();
     EXPECT_EQ(p.waitForExit(), exitedWith(0));
