@@ -160,17 +160,27 @@ TEST_F(GameMode, ASignalDuringALongCallbackEndsTheProgramAtOnce) {
 // The first swap in a switched mode crashes with the display's lock held by
 // another thread; the process must still end and the desktop's mode return.
 TEST_F(GameMode, ACrashInGameModeEndsTheProgramAndPutsTheModeBack) {
+#ifdef QW_SANITIZED_BUILD
+    // The sanitizer's own fault handler reports and ends the process, with
+    // the status its options choose.
+    const std::optional<ExitStatus> faulted;
+#else
+    const std::optional<ExitStatus> faulted = killedBy(SIGSEGV);
+#endif
     const struct {
         const char* how;
-        int signal;
-    } cases[] = {{"abort", SIGABRT}, {"threads", SIGSEGV}};
+        std::optional<ExitStatus> status;  // none: any, so long as it ends
+    } cases[] = {{"abort", killedBy(SIGABRT)}, {"threads", faulted}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         Program& p = run("gameprobe", Program::Options{.args = {"loop"},
                                                        .env = {std::string("QW_TEST_CRASH_IN_GAME_MODE=") + c.how}});
         ASSERT_TRUE(p.waitForStdout("before: "));
         p.writeStdin("\n");
-        EXPECT_EQ(p.waitForExit(Millis{10000}), killedBy(c.signal));
+        std::optional<ExitStatus> status = p.waitForExit(Millis{10000});
+        ASSERT_TRUE(status.has_value()) << "still running";
+        if (c.status)
+            EXPECT_EQ(*status, *c.status);
         EXPECT_TRUE(waitForMode(x, "1280x1024")) << modeInUse(x);
     }
 }

@@ -145,8 +145,9 @@ void X11Backend::connectionLost() {
     }
     repeatChanged_ = false;
     keeper_.dismiss();
-    // The dead Display stays allocated; with no pointer to it every later
-    // call here is a no-op instead of a second trip into Xlib.
+    // The dead Display stays allocated (kept, not leaked); with dpy_ null
+    // every later call here is a no-op instead of a second trip into Xlib.
+    lostDisplay_ = dpy_;
     dpy_ = nullptr;
     keyboardGrab_ = nullptr;
     current_ = nullptr;
@@ -159,7 +160,11 @@ void X11Backend::restoreRepeat(Display* dpy) const {
 }
 
 void X11Backend::close() {
-    if (!dpy_) return;
+    if (!dpy_) {
+        // After a lost connection only our own records are left to free.
+        while (!records_.empty()) destroyWindow(records_.front());
+        return;
+    }
     restoreVideoMode();
     keyboardGrab_ = nullptr;
     // Destroying a window releases its descendants' X and GL resources too;

@@ -257,6 +257,7 @@ private:
     bool contextHasExtension(const char* name);
 
     Display* dpy_ = nullptr;
+    Display* lostDisplay_ = nullptr;  // after connectionLost: never used again
     int screen_ = 0;
     ::Window root_ = 0;
     std::map<::Window, NativeWindow*> windows_;  // live X windows

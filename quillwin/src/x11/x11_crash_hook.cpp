@@ -1,6 +1,7 @@
 #include "x11_crash_hook.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -15,10 +16,9 @@ const char* armed() {
     return how;
 }
 
-void fault() {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
-}
+// A fault of this very thread, as a bad access would give (without one, so
+// that the undefined-behaviour checker does not step in first).
+void fault() { raise(SIGSEGV); }
 
 }  // namespace
 
