@@ -2,6 +2,7 @@
 // (two top-level windows, a subwindow and a subsubwindow), its menus, its
 // warning and error handlers, and the records it draws in each window.
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "harness.h"
 #include "popup_menus.h"
 #include "vdev_fifo.h"
+
+#include <X11/Xlib.h>
 
 namespace qw::test {
 namespace {
@@ -608,6 +611,56 @@ TEST_F(Eventtrace, ClosingOneWindowThenTheLast) {
     EXPECT_EQ((std::vector<std::string>{"Window 1 Close Callback", "Window 2 Close Callback"}),
               logged(since(mark), "Close Callback"))
         << "subwindows that go with their window call no close callback";
+}
+
+// The server's key auto-repeat, which eventtrace turns on at start.
+bool serverRepeats(XServer& x) {
+    XKeyboardState ks;
+    XGetKeyboardControl(x.display(), &ks);
+    return ks.global_auto_repeat == AutoRepeatModeOn;
+}
+
+void setServerRepeat(XServer& x, bool on) {
+    XKeyboardControl kc;
+    kc.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(x.display(), KBAutoRepeatMode, &kc);
+    XSync(x.display(), False);
+}
+
+TEST_F(Eventtrace, ASignalPutsTheServersKeyRepeatBack) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        setServerRepeat(x, false);
+        start();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitUntil([&] { return serverRepeats(x); }));
+        program_->sendSignal(sig);
+        EXPECT_EQ(program_->waitForExit(), killedBy(sig));
+        EXPECT_TRUE(waitUntil([&] { return !serverRepeats(x); })) << "left on";
+    }
+}
+
+// The server drops the connection: the error goes through the program's
+// handler, which waits for a line; the key repeat is put back meanwhile.
+TEST_F(Eventtrace, ALostConnectionGoesThroughTheErrorHandler) {
+    setServerRepeat(x, false);
+    startAndAnswer();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(serverRepeats(x));
+    size_t mark = program_->stdoutSize();
+    XKillClient(x.display(), main_->id());
+    XSync(x.display(), False);
+    ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Please enter something to exit: ")) << since(mark);
+    std::smatch m;
+    std::string out = since(mark);
+    EXPECT_TRUE(std::regex_search(out, m, std::regex(" Error callback:\nlost connection to the X server\n"
+                                                     "Please enter something to exit: $")))
+        << out;
+    EXPECT_TRUE(program_->running()) << "the error handler waits for input";
+    EXPECT_TRUE(waitUntil([&] { return !serverRepeats(x); })) << "left on";
+    ASSERT_TRUE(program_->writeStdin("bye\n"));
+    EXPECT_EQ(program_->waitForExit(), exitedWith(1));
+    EXPECT_EQ(program_->stderrText().find("lost connection"), std::string::npos) << program_->stderrText();
 }
 
 TEST_F(Eventtrace, StartUpProblemsGoThroughTheHandlers) {

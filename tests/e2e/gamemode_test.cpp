@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -39,6 +41,19 @@ bool waitForMode(const XServer& x, const std::string& size) {
     return waitUntil([&] { return modeInUse(x) == size + " " + size; }, kDefaultTimeout, Millis{50});
 }
 
+// The restore keepers a process has started and not yet reaped.
+int keepersOf(pid_t parent) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string pid, comm, state;
+        pid_t ppid = 0;
+        if (in >> pid >> comm >> state >> ppid && ppid == parent && comm == "(quillwin-keeper)")
+            ++n;
+    }
+    return n;
+}
+
 class GameMode : public DesktopTest {
 protected:
     void SetUp() override {
@@ -56,14 +71,18 @@ protected:
                 return line.substr(prefix.size());
         return "";
     }
-    // Runs the probe up to its last step (game mode at 800x600 again).
-    Program& runToLast(const std::string& way) {
-        Program& p = run("gameprobe", {way});
-        for (const char* name : {"before", "800x600", "destroyed", "640x480", "1280x1024", "640x480:37"}) {
+    // Answers every step up to the last one, which it waits for.
+    void walkSteps(Program& p) {
+        for (const char* name : {"before", "800x600", "destroyed", "640x480", "1280x1024", "640x480:37", "800x600:37"}) {
             step(p, name);
             p.writeStdin("\n");
         }
         step(p, "again");
+    }
+    // Runs the probe up to its last step (game mode at 800x600 again).
+    Program& runToLast(const std::string& way) {
+        Program& p = run("gameprobe", {way});
+        walkSteps(p);
         EXPECT_TRUE(waitForMode(x, "800x600"));
         return p;
     }
@@ -82,6 +101,7 @@ TEST_F(GameMode, QueriesTellWhatIsInEffect) {
         {"640x480", "active 1 possible 1 changed 1 size 640x480 depth 24 rate 60", "640x480"},
         {"1280x1024", "active 1 possible 1 changed 1 size 1280x1024 depth 24 rate 0", "1280x1024"},
         {"640x480:37", "active 1 possible 0 changed 0 size 1280x1024 depth 24 rate 0", "1280x1024"},
+        {"800x600:37", "active 1 possible 0 changed 0 size 1280x1024 depth 24 rate 0", "1280x1024"},
     };
     ASSERT_TRUE(p.waitForStdout("unreadable: 0\n"));
     for (const Step& s : steps) {
@@ -97,7 +117,11 @@ TEST_F(GameMode, QueriesTellWhatIsInEffect) {
     EXPECT_NE(err.find("glutGameModeString: cannot read \"no mode at all\""), std::string::npos) << err;
     EXPECT_NE(err.find("glutEnterGameMode: the last game mode string could not be read"), std::string::npos)
         << err;
-    EXPECT_NE(err.find("no video mode matches 640x480:37; using the desktop's"), std::string::npos) << err;
+    EXPECT_NE(err.find("no video mode matches 640x480:37; using the desktop's 1280x1024\n"), std::string::npos)
+        << err;
+    // Asked while 640x480 is in effect: the message names the mode it goes back to.
+    EXPECT_NE(err.find("no video mode matches 800x600:37; using the desktop's 1280x1024\n"), std::string::npos)
+        << err;
 }
 
 // exit() from a display callback: the desktop's mode and key repeat come
@@ -131,11 +155,7 @@ TEST_F(GameMode, SignalsPutTheDesktopModeBackThenTakeTheirCourse) {
 
 TEST_F(GameMode, SignalIgnoredAtStartStaysIgnored) {
     Program& p = run("/bin/sh", {"-c", "trap '' HUP; exec \"$0\" loop", Program::binaryPath("gameprobe")});
-    for (const char* name : {"before", "800x600", "destroyed", "640x480", "1280x1024", "640x480:37"}) {
-        step(p, name);
-        p.writeStdin("\n");
-    }
-    step(p, "again");
+    walkSteps(p);
     ASSERT_TRUE(waitForMode(x, "800x600"));
     // SIGHUP comes first; were it not ignored, it would end the program.
     p.sendSignal(SIGHUP);
@@ -144,11 +164,56 @@ TEST_F(GameMode, SignalIgnoredAtStartStaysIgnored) {
     EXPECT_TRUE(waitForMode(x, "1280x1024"));
 }
 
+// A signal during a callback that runs for 20 s ends the program at once,
+// in game mode and after it (the signal's own course then).
+TEST_F(GameMode, ASignalDuringALongCallbackEndsTheProgramAtOnce) {
+    for (const char* way : {"busy", "leftbusy"}) {
+        SCOPED_TRACE(way);
+        Program& p = run("gameprobe", {way});
+        walkSteps(p);
+        ASSERT_TRUE(p.waitForStdout("busy\n"));
+        p.sendSignal(SIGTERM);
+        EXPECT_EQ(p.waitForExit(Millis{3000}), killedBy(SIGTERM));
+        EXPECT_TRUE(waitForMode(x, "1280x1024"));
+    }
+}
+
+// The first swap in a switched mode crashes with the display's lock held by
+// another thread; the process must still end and the desktop's mode return.
+TEST_F(GameMode, ACrashInGameModeEndsTheProgramAndPutsTheModeBack) {
+#ifdef QW_SANITIZED_BUILD
+    // The sanitizer's own fault handler reports and ends the process, with
+    // the status its options choose.
+    const std::optional<ExitStatus> faulted;
+#else
+    const std::optional<ExitStatus> faulted = killedBy(SIGSEGV);
+#endif
+    const struct {
+        const char* how;
+        std::optional<ExitStatus> status;  // none: any, so long as it ends
+    } cases[] = {{"abort", killedBy(SIGABRT)}, {"threads", faulted}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Program& p = run("gameprobe", Program::Options{.args = {"loop"},
+                                                       .env = {std::string("QW_TEST_CRASH_IN_GAME_MODE=") + c.how}});
+        ASSERT_TRUE(p.waitForStdout("before: "));
+        p.writeStdin("\n");
+        std::optional<ExitStatus> status = p.waitForExit(Millis{10000});
+        ASSERT_TRUE(status.has_value()) << "still running";
+        if (c.status) {
+            EXPECT_EQ(*status, *c.status);
+        }
+        EXPECT_TRUE(waitForMode(x, "1280x1024")) << modeInUse(x);
+    }
+}
+
 TEST_F(GameMode, GlutExitPutsTheDesktopModeBack) {
     Program& p = runToLast("glutexit");
+    EXPECT_EQ(keepersOf(p.pid()), 1) << "one keeper while the mode is switched";
     p.writeStdin("\n");
     ASSERT_TRUE(p.waitForStdout("left\n"));
     EXPECT_TRUE(waitForMode(x, "1280x1024"));
+    EXPECT_EQ(keepersOf(p.pid()), 0) << "none once nothing is owed";
     EXPECT_TRUE(p.running());
     p.closeStdin();
     EXPECT_EQ(p.waitForExit(), exitedWith(0));

@@ -98,6 +98,8 @@ protected:
 TEST_F(Package, AClientBuildsAgainstTheInstalledToolkitWithPkgConfigAndWithFindPackage) {
     CommandResult install = runCommand({QW_CMAKE_COMMAND, "--install", QW_BUILD_DIR, "--prefix", prefix_}, dir_);
     ASSERT_EQ(install.status, exitedWith(0)) << install.output;
+    // The library starts its restore keeper from beside itself.
+    EXPECT_EQ(access((prefix_ + "/lib/quillwin/quillwin-keeper").c_str(), X_OK), 0);
     const std::string source = sourceDirectory() + "/tests/e2e/fixtures/client";
 
     // pkg-config, the way a Makefile would use it.

@@ -86,6 +86,10 @@ QW_API int glutEnterGameMode(void) {
             g_effect = {m.width, m.height, m.rateHz};
         }
     } else if (canSwitch) {
+        // Name the mode that will be in effect: a switch made by an earlier
+        // entry goes back first.
+        restoreDesktopMode();
+        backend().videoModes(choice, why);
         warning("glutEnterGameMode: no video mode matches %s; using the desktop's %dx%d", asked.c_str(),
                 choice.currentWidth, choice.currentHeight);
     } else {

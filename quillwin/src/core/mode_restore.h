@@ -1,13 +1,12 @@
-// Putting the desktop's video mode back on every way out of the process
-// while game mode has switched it: exit (atexit), SIGINT, SIGTERM and SIGHUP
-// (handled from the loop, then the signal's previous course) and, best
-// effort, crashes.
+// Putting the desktop's video mode back on exit (atexit) while game mode has
+// switched it. Signals, crashes and a lost connection need nothing from
+// here: the backend's restore keeper puts the mode back once the process
+// has gone, so a signal takes its own course at once.
 #pragma once
 
 namespace qw {
 
-// Called after each successful switch; installs what is not installed yet.
-// A signal ignored when this is first called stays ignored.
+// Called after each successful switch.
 void guardModeRestore();
 
 // Restores now if a switch is in effect (idempotent).

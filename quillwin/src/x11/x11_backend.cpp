@@ -12,6 +12,7 @@
 
 #include "core/quote.h"
 #include "core/report.h"
+#include "x11_display_setup.h"
 #include "x11_internal.h"
 #include "x11_touch.h"
 #include "x11_props.h"
@@ -20,14 +21,6 @@
 namespace qw::x11 {
 
 namespace {
-
-// Error trapping: the open traps, innermost last, each with the serial of
-// its first request; an error belongs to the innermost trap it follows.
-struct Trap {
-    unsigned long firstSerial;
-    int error;
-};
-std::vector<Trap> traps;
 
 // The atoms every program needs, interned together in one round trip.
 const char* const kCommonAtoms[] = {
@@ -43,11 +36,7 @@ void reportXError(Display* dpy, const XErrorEvent& e) {
 }
 
 int onXError(Display* dpy, XErrorEvent* e) {
-    for (auto t = traps.rbegin(); t != traps.rend(); ++t)
-        if (e->serial >= t->firstSerial) {
-            if (t->error == 0) t->error = e->error_code;
-            return 0;
-        }
+    if (trapTakes(*e)) return 0;
     // Another client may destroy one of our windows while requests for it
     // are on their way. Whether that is what happened is known only once
     // its DestroyNotify, read before this error, has been handled, so such
@@ -64,16 +53,12 @@ int onXError(Display* dpy, XErrorEvent* e) {
 }
 
 [[noreturn]] int onIOError(Display*) {
-    // Never hang or return into Xlib: report, keep what was already written
-    // to standard output, and leave without running exit handlers (they
-    // would talk to the dead connection again). A switched video mode is
-    // put back over a connection of its own first.
+    // Xlib must never get control back: the error goes to the program's
+    // handler (the default one exits), and exit follows if it returns.
     if (X11Backend* b = instance())
-        b->restoreOverFreshConnection();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: lost connection to the X server\n", program_invocation_short_name);
-    std::fflush(stderr);
-    _exit(1);
+        b->connectionLost();
+    qw::fatal("lost connection to the X server");
+    std::exit(1);
 }
 
 }  // namespace
@@ -94,27 +79,6 @@ void X11Backend::reportDeferredErrors() {
         if (findWindow(e.resourceid))  // still ours and alive: a real fault
             reportXError(dpy_, e);
 }
-
-// Errors of earlier requests are not ours: the serial tells them apart,
-// with no need to wait for the server.
-ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy) { traps.push_back(Trap{dpy_ ? NextRequest(dpy_) : 0, 0}); }
-
-int ErrorTrap::finish() {
-    if (!done_ && dpy_) XSync(dpy_, False);
-    return finishAfterReply();
-}
-
-// Traps end in the reverse order of their start (they live on the stack).
-int ErrorTrap::finishAfterReply() {
-    if (!done_) {
-        done_ = true;
-        code_ = traps.back().error;
-        traps.pop_back();
-    }
-    return code_;
-}
-
-ErrorTrap::~ErrorTrap() { finish(); }
 
 void installErrorHandlers() {
     XSetErrorHandler(onXError);
@@ -169,8 +133,40 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
     return true;
 }
 
+void X11Backend::connectionLost() {
+    std::optional<DisplaySetup> setup = desktop_.take();
+    const bool repeatOwed = repeatChanged_ && savedRepeatMode_ >= 0;
+    if (setup || repeatOwed) {
+        if (Display* fresh = XOpenDisplay(displayName_.c_str())) {
+            std::string error;
+            if (setup) restoreSetup(fresh, DefaultScreen(fresh), *setup, error);
+            if (repeatOwed) restoreRepeat(fresh);
+            XSync(fresh, False);
+            XCloseDisplay(fresh);
+        }
+    }
+    repeatChanged_ = false;
+    keeper_.dismiss();
+    // The dead Display stays allocated (kept, not leaked); with dpy_ null
+    // every later call here is a no-op instead of a second trip into Xlib.
+    lostDisplay_ = dpy_;
+    dpy_ = nullptr;
+    keyboardGrab_ = nullptr;
+    current_ = nullptr;
+}
+
+void X11Backend::restoreRepeat(Display* dpy) const {
+    XKeyboardControl kc;
+    kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
+    XChangeKeyboardControl(dpy, KBAutoRepeatMode, &kc);
+}
+
 void X11Backend::close() {
-    if (!dpy_) return;
+    if (!dpy_) {
+        // After a lost connection only our own records are left to free.
+        while (!records_.empty()) destroyWindow(records_.front());
+        return;
+    }
     restoreVideoMode();
     keyboardGrab_ = nullptr;
     // Destroying a window releases its descendants' X and GL resources too;
@@ -181,6 +177,7 @@ void X11Backend::close() {
     for (auto& [shape, c] : cursors_) XFreeCursor(dpy_, c);
     cursors_.clear();
     XSync(dpy_, False);
+    keeper_.dismiss();
     XCloseDisplay(dpy_);
     dpy_ = nullptr;
     root_ = 0;
@@ -208,13 +205,13 @@ void X11Backend::closeAtExit() {
     // sync); the connection closes with the process. The display stays
     // open: exit handlers that run after this one may still talk to it.
     trap.finish();
+    // Nothing is owed any more: the keeper need not restore it again.
+    keeper_.dismiss();
 }
 
 void X11Backend::restoreKeyRepeat() {
     if (!repeatChanged_ || savedRepeatMode_ < 0) return;
-    XKeyboardControl kc;
-    kc.auto_repeat_mode = savedRepeatMode_ == AutoRepeatModeOff ? AutoRepeatModeOff : AutoRepeatModeOn;
-    XChangeKeyboardControl(dpy_, KBAutoRepeatMode, &kc);
+    restoreRepeat(dpy_);
     repeatChanged_ = false;
 }
 
@@ -279,6 +276,7 @@ void X11Backend::setGlobalKeyRepeat(int glutRepeatMode) {
         XKeyboardState ks;
         XGetKeyboardControl(dpy_, &ks);
         savedRepeatMode_ = ks.global_auto_repeat;
+        keeper_.owe(std::optional<bool>(savedRepeatMode_ != AutoRepeatModeOff), displayName_);
     }
     XKeyboardControl kc;
     switch (glutRepeatMode) {

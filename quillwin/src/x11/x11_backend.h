@@ -20,6 +20,7 @@
 #include "core/backend.h"
 #include "core/event.h"
 #include "core/video_mode.h"
+#include "x11_restore_keeper.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -176,9 +177,11 @@ public:
         menuHoldsKeyboard_ = holds;
         if (!holds) regrabKeyboard();
     }
-    // From the I/O error handler: puts the desktop's setup back over a new
-    // connection to the same display, since the old one is dead.
-    void restoreOverFreshConnection();
+    // From the I/O error handler: puts the desktop's video mode and key
+    // repeat back over a new connection to the same display, since the old
+    // one is dead, and forgets the old one so that nothing (exit handlers
+    // included) uses it again.
+    void connectionLost();
 
     // --- hooks for the other X11 parts (menus) ---
     Display* display() const { return dpy_; }
@@ -233,6 +236,9 @@ public:
 private:
     friend class ContextSaver;
 
+    // Sets the server's key auto-repeat to what it was before our first change.
+    void restoreRepeat(Display* dpy) const;
+
     // x11_context.cpp
     GLXFBConfig chooseConfig(const PixelFormatRequest& format, std::string& error);
     bool createContext(NativeWindow& w, const ContextRequest& request, std::string& error);
@@ -271,6 +277,7 @@ private:
     bool contextHasExtension(const char* name);
 
     Display* dpy_ = nullptr;
+    Display* lostDisplay_ = nullptr;  // after connectionLost: never used again
     int screen_ = 0;
     ::Window root_ = 0;
     std::map<::Window, NativeWindow*> windows_;  // live X windows
@@ -312,6 +319,7 @@ private:
     std::unique_ptr<XInputTouch> touch_;  // null without XInput 2.2
     std::string displayName_;             // as connected, for a fresh connection
     DesktopKeeper desktop_;               // setup before the first mode switch
+    RestoreKeeper keeper_;                // puts back what the process still owes when it is gone
     NativeWindow* keyboardGrab_ = nullptr;
     bool keyboardGrabbed_ = false;        // our last grab for it succeeded
     bool menuHoldsKeyboard_ = false;

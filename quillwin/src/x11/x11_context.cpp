@@ -13,6 +13,7 @@
 
 #include "core/report.h"
 #include "quillwin/quillwin.h"
+#include "x11_crash_hook.h"
 #include "x11_internal.h"
 
 namespace qw::x11 {
@@ -353,6 +354,7 @@ bool X11Backend::makeCurrent(NativeWindow* w) {
 
 void X11Backend::swapBuffers(NativeWindow* w) {
     if (!dpy_ || !w || w->oversize) return;
+    if (desktop_.holding()) crashHookInGameMode(dpy_);
     if (w->doubleBuffer) {
         glXSwapBuffers(dpy_, w->xwin);
     } else if (glXGetCurrentContext() == w->context) {

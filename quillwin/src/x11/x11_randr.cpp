@@ -9,36 +9,12 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include "x11_display_setup.h"
 #include "x11_internal.h"
 
 namespace qw::x11 {
 
 namespace {
-
-struct ResourcesFree {
-    void operator()(XRRScreenResources* r) const { XRRFreeScreenResources(r); }
-};
-struct OutputFree {
-    void operator()(XRROutputInfo* o) const { XRRFreeOutputInfo(o); }
-};
-struct CrtcFree {
-    void operator()(XRRCrtcInfo* c) const { XRRFreeCrtcInfo(c); }
-};
-using Resources = std::unique_ptr<XRRScreenResources, ResourcesFree>;
-using OutputInfo = std::unique_ptr<XRROutputInfo, OutputFree>;
-using CrtcInfo = std::unique_ptr<XRRCrtcInfo, CrtcFree>;
-
-bool haveRandr12(Display* dpy, int& minor) {
-    int event = 0, error = 0, major = 0;
-    minor = 0;
-    if (!XRRQueryExtension(dpy, &event, &error) || !XRRQueryVersion(dpy, &major, &minor))
-        return false;
-    return major > 1 || (major == 1 && minor >= 2);
-}
-
-Resources screenResources(Display* dpy, ::Window root, int minor) {
-    return Resources(minor >= 3 ? XRRGetScreenResourcesCurrent(dpy, root) : XRRGetScreenResources(dpy, root));
-}
 
 // The output the game window covers: the primary one, else the first
 // connected to a CRTC.
@@ -85,81 +61,6 @@ int activeCrtcs(Display* dpy, XRRScreenResources* res) {
             ++n;
     }
     return n;
-}
-
-bool rootSize(Display* dpy, ::Window root, int& width, int& height) {
-    ::Window r = 0;
-    int x = 0, y = 0;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
-    if (!XGetGeometry(dpy, root, &r, &x, &y, &w, &h, &border, &depth))
-        return false;
-    width = int(w);
-    height = int(h);
-    return true;
-}
-
-int millimetres(int pixels, int oldPixels, int oldMM) {
-    if (oldPixels > 0 && oldMM > 0)
-        return std::max(1, int((long long)pixels * oldMM / oldPixels));
-    return std::max(1, int(pixels * 25.4 / 96.0 + 0.5));
-}
-
-// Sets the CRTC to `mode` at the given place. With `resizeScreen` the screen
-// takes the size `width` x `height` too: it grows before the CRTC is set and
-// shrinks after, so no CRTC ever reaches past the screen's edge.
-bool applySetup(Display* dpy, ::Window root, int screen, XRRScreenResources* res, RRCrtc crtc, RRMode mode, int x,
-                int y, Rotation rotation, RROutput* outputs, int noutputs, bool resizeScreen, int width, int height,
-                int widthMM, int heightMM, std::string& error) {
-    ErrorTrap trap(dpy);
-    int curW = 0, curH = 0;
-    rootSize(dpy, root, curW, curH);
-    const int curWMM = DisplayWidthMM(dpy, screen), curHMM = DisplayHeightMM(dpy, screen);
-    if (resizeScreen && (width > curW || height > curH)) {
-        int gw = std::max(width, curW), gh = std::max(height, curH);
-        XRRSetScreenSize(dpy, root, gw, gh, millimetres(gw, curW, curWMM), millimetres(gh, curH, curHMM));
-    }
-    Status st = XRRSetCrtcConfig(dpy, res, crtc, CurrentTime, x, y, mode, rotation, outputs, noutputs);
-    if (st == RRSetConfigSuccess && resizeScreen && (width != curW || height != curH)) {
-        int wmm = widthMM > 0 ? widthMM : millimetres(width, curW, curWMM);
-        int hmm = heightMM > 0 ? heightMM : millimetres(height, curH, curHMM);
-        XRRSetScreenSize(dpy, root, width, height, wmm, hmm);
-    }
-    int code = trap.finish();
-    // Xlib learns the new size only from a ScreenChangeNotify we do not
-    // select; keep its record (DisplayWidth and friends) in step now.
-    Screen* scr = ScreenOfDisplay(dpy, screen);
-    int nowW = 0, nowH = 0;
-    if (rootSize(dpy, root, nowW, nowH) && (nowW != scr->width || nowH != scr->height)) {
-        scr->mwidth = millimetres(nowW, scr->width, scr->mwidth);
-        scr->mheight = millimetres(nowH, scr->height, scr->mheight);
-        scr->width = nowW;
-        scr->height = nowH;
-    }
-    if (st != RRSetConfigSuccess || code != 0) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "the X server refused the mode (status %d, error %d)", int(st), code);
-        error = buf;
-        return false;
-    }
-    return true;
-}
-
-bool restoreSetup(Display* dpy, int screen, const DisplaySetup& d, std::string& error) {
-    int minor = 0;
-    if (!haveRandr12(dpy, minor)) {
-        error = "the display has no XRandR 1.2";
-        return false;
-    }
-    ::Window root = RootWindow(dpy, screen);
-    Resources res = screenResources(dpy, root, minor);
-    if (!res) {
-        error = "cannot read the screen's resources";
-        return false;
-    }
-    std::vector<RROutput> outputs(d.outputs.begin(), d.outputs.end());
-    return applySetup(dpy, root, screen, res.get(), RRCrtc(d.crtc), RRMode(d.mode), d.x, d.y, Rotation(d.rotation),
-                      outputs.data(), int(outputs.size()), d.screenWidth > 0, d.screenWidth, d.screenHeight,
-                      d.screenWidthMM, d.screenHeightMM, error);
 }
 
 // The screen's resources and the output the game window covers; false with
@@ -248,6 +149,8 @@ bool X11Backend::switchVideoMode(unsigned long mode, std::string& error) {
     std::vector<RROutput> outputs(t.crtc->outputs, t.crtc->outputs + t.crtc->noutput);
     const bool firstSwitch = !desktop_.holding();
     desktop_.beforeSwitch(current);
+    if (firstSwitch)
+        keeper_.owe(current, displayName_);
     if (!applySetup(dpy_, root_, screen_, res.get(), t.info->crtc, RRMode(mode), t.crtc->x, t.crtc->y,
                     t.crtc->rotation, outputs.data(), int(outputs.size()), single, w, h, 0, 0, error)) {
         // Undo a screen resize that may have gone through before the refusal.
@@ -255,6 +158,7 @@ bool X11Backend::switchVideoMode(unsigned long mode, std::string& error) {
             std::string ignored;
             if (std::optional<DisplaySetup> d = desktop_.take())
                 restoreSetup(dpy_, screen_, *d, ignored);
+            keeper_.owe(std::optional<DisplaySetup>(), displayName_);
         }
         return false;
     }
@@ -270,19 +174,7 @@ void X11Backend::restoreVideoMode() {
         std::fprintf(stderr, "%s: cannot restore the desktop's video mode: %s\n", program_invocation_short_name,
                      error.c_str());
     XSync(dpy_, False);
-}
-
-void X11Backend::restoreOverFreshConnection() {
-    if (!desktop_.holding())
-        return;
-    std::optional<DisplaySetup> d = desktop_.take();
-    Display* fresh = XOpenDisplay(displayName_.c_str());
-    if (!fresh)
-        return;
-    std::string error;
-    restoreSetup(fresh, DefaultScreen(fresh), *d, error);
-    XSync(fresh, False);
-    XCloseDisplay(fresh);
+    keeper_.owe(std::optional<DisplaySetup>(), displayName_);
 }
 
 void X11Backend::gameModeArea(int& x, int& y, int& width, int& height) {

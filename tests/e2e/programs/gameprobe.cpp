@@ -2,19 +2,35 @@
 // what glutGameModeGet says at each step and waiting for a line on standard
 // input before the next, so a test can look at the display in between.
 // The last step (argv[1]) is the way out: "loop" runs glutMainLoop in game
-// mode (for signals), "exit" calls exit(3) in game mode, "glutexit" calls
-// glutExit after one more line and then waits for standard input to close.
+// mode (for signals), "busy" does so with an idle callback that takes 20 s,
+// "leftbusy" leaves game mode first, "exit" calls exit(3) in game mode,
+// "glutexit" calls glutExit after one more line and then waits for standard
+// input to close.
 #include <quillwin/quillwin.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 static void display(void)
 {
     glClearColor(0, 0.5f, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glutSwapBuffers();
+}
+
+// A callback that runs long (a signal meanwhile must not wait for it).
+static void busy(void)
+{
+    printf("busy\n");
+    fflush(stdout);
+    struct timespec start, now, pause = {0, 10000000};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    do {
+        nanosleep(&pause, NULL);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    } while (now.tv_sec - start.tv_sec < 20);
 }
 
 static void report(const char* step)
@@ -73,10 +89,18 @@ int main(int argc, char** argv)
     enter("640x480:37");  // no match: the desktop's mode, switched back
     report("640x480:37");
     waitLine();
+    enter("640x480@60");
+    enter("800x600:37");  // no match while switched: the desktop's mode again
+    report("800x600:37");
+    waitLine();
 
     enter("800x600");
     report("again");
-    if (strcmp(way, "loop") == 0) {
+    if (strcmp(way, "leftbusy") == 0)
+        glutLeaveGameMode();
+    if (strcmp(way, "busy") == 0 || strcmp(way, "leftbusy") == 0)
+        glutIdleFunc(busy);
+    if (strcmp(way, "loop") == 0 || strcmp(way, "busy") == 0 || strcmp(way, "leftbusy") == 0) {
         glutMainLoop();
     } else if (strcmp(way, "glutexit") == 0) {
         waitLine();
