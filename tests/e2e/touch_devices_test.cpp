@@ -48,6 +48,14 @@ TEST_F(TouchDevices, TabletDialAndButtonBoxLinesReachTheirCallbacksInTheFocusWin
     ASSERT_TRUE(focus->activate());
     std::string id = focus == &*first_ ? "1" : "2";
     SCOPED_TRACE("focus in window " + id);
+    // The device stream and the X connection are read independently: a key
+    // typed after the focus change, once seen, shows the program has taken
+    // in the change before the device lines are written.
+    Rect g = focus->geometry();
+    x.movePointer(g.x + 10, g.y + 10);
+    size_t keyMark = p.stdoutSize();
+    x.typeKey("x");
+    ASSERT_TRUE(p.waitForStdoutAfter(keyMark, "key " + id + " 120\n")) << p.stdoutSince(keyMark);
     expectLine(p, "tablet motion 500 -20", "tablet motion " + id + " 500 -20");
     expectLine(p, "tablet button 2 down 7 8", "tablet button " + id + " 2 0 7 8");
     expectLine(p, "tablet button 2 up 9 10", "tablet button " + id + " 2 1 9 10");

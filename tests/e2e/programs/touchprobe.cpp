@@ -61,8 +61,11 @@ static void buttonBox(int button, int state) {
     }
 }
 
+static void keyboard(unsigned char key, int x, int y) { std::printf("key %d %d\n", glutGetWindow(), key); }
+
 static void registerDevices(void) {
     glutDisplayFunc(display);
+    glutKeyboardFunc(keyboard);
     glutMouseFunc(mouse);
     glutTabletMotionFunc(tabletMotion);
     glutTabletButtonFunc(tabletButton);
