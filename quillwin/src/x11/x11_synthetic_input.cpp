@@ -21,9 +21,16 @@ namespace qw::x11 {
 
 namespace {
 
+// Asked once per connection: a flood of lines costs no round trip each.
 bool haveXTest(Display* dpy) {
-    int event = 0, error = 0, major = 0, minor = 0;
-    return XTestQueryExtension(dpy, &event, &error, &major, &minor);
+    static Display* asked = nullptr;
+    static bool answer = false;
+    if (dpy != asked) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        answer = XTestQueryExtension(dpy, &event, &error, &major, &minor);
+        asked = dpy;
+    }
+    return answer;
 }
 
 }  // namespace
@@ -49,8 +56,7 @@ void X11Backend::injectInput(const SyntheticInput& input) {
         reportUndeliveredInput("window " + std::to_string(input.window) + " has no top-level window on the screen");
         return;
     }
-    static const bool xtest = haveXTest(dpy_);
-    if (!xtest) {
+    if (!haveXTest(dpy_)) {
         reportUndeliveredInput("the X server has no XTest extension for key and pointer input");
         return;
     }
