@@ -49,6 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (line.v[0] < 0 || line.v[0] > 31)
                 std::abort();
             break;
+        case Kind::Key:
+            if (line.keysym == 0 || line.action == qw::vdev::Action::None)
+                std::abort();
+            break;
+        case Kind::PointerButton:
+            if (line.v[0] < 1 || line.v[0] > 9 || line.action == qw::vdev::Action::None)
+                std::abort();
+            break;
+        case Kind::WindowClose:
+            if (line.v[0] < 1)
+                std::abort();
+            break;
+        case Kind::Screenshot:
+            if (line.path.empty() || line.path.find('#') != std::string::npos)
+                std::abort();
+            break;
         default:
             break;
         }

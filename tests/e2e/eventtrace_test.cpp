@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -18,6 +19,8 @@
 
 namespace qw::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kLeft = 1;
 constexpr int kRight = 3;
@@ -585,6 +588,138 @@ TEST_F(EventtraceDevice, TabletDialsAndButtonBoxLinesGoToTheFocusWindow) {
             EXPECT_EQ(std::vector<std::string>{w + c.logged}, device) << "one line, in the focus window only";
         }
     }
+}
+
+// Key, pointer and window lines in the stream, given as a person would give
+// them: through the X server, to whatever window X routes them to.
+class EventtraceStreamInput : public EventtraceDevice {
+protected:
+    // "pointer move" to (wx, wy) of window, in screen coordinates.
+    static std::string moveTo(const XWindow& window, int wx, int wy) {
+        Rect g = window.geometry();
+        return "pointer move " + std::to_string(g.x + wx) + " " + std::to_string(g.y + wy) + "\n";
+    }
+    // The warning callback's message lines after mark.
+    std::vector<std::string> warnings(size_t mark) const {
+        std::vector<std::string> out;
+        std::vector<std::string> lines;
+        std::string text = since(mark);
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].find("Warning callback:") != std::string::npos)
+                out.push_back(lines[i + 1]);
+        return out;
+    }
+};
+
+TEST_F(EventtraceStreamInput, KeysAndPointerGoToTheWindowUnderThePointerWithShiftHeld) {
+    startAndAnswer({"-vdev", fifo_.path()});
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A click in the second window's upper half gives it the focus.
+    size_t mark = program_->stdoutSize();
+    ASSERT_TRUE(send(moveTo(*second_, 300, 100) + "pointer button 1 press\npointer button 1 release\n"));
+    ASSERT_TRUE(waitLogged(mark, "Window 2 Mouse Click Callback:  0 1 300 100")) << since(mark);
+    ASSERT_TRUE(waitUntil([&] { return second_->hasFocus(); }));
+
+    // Into the subwindow, then keys there with Shift held, and a wheel step.
+    mark = program_->stdoutSize();
+    ASSERT_TRUE(send(moveTo(*sub_, 40, 30)));
+    ASSERT_TRUE(waitLogged(mark, "Window 3 Mouse Passive Motion Callback:  40 30")) << since(mark);
+    EXPECT_EQ((std::vector<std::string>{"Window 2 Entry Callback:  0", "Window 3 Entry Callback:  1"}),
+              logged(since(mark), "Entry"));
+    mark = program_->stdoutSize();
+    ASSERT_TRUE(send("key press Shift_L\nkey press a\nkey release a\nkey release Shift_L\n"
+                     "key press F5\nkey release F5\npointer button 4 press\npointer button 4 release\n"));
+    ASSERT_TRUE(waitLogged(mark, "Window 3 Mouse Wheel Callback:  0 1 40 30")) << since(mark);
+    std::vector<std::string> got;
+    for (const std::string& line : unnumbered(since(mark)))
+        if (line.find("Key") != std::string::npos || line.find("Wheel") != std::string::npos ||
+            line.find("Mouse Click") != std::string::npos)
+            got.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Window 3 Special Key Callback:  112 40 30", "Window 3 Keyboard Callback:  65 40 30",
+                  "Window 3 Key Release Callback:  65 40 30", "Window 3 Special Key Release Callback:  112 40 30",
+                  "Window 3 Special Key Callback:  5 40 30", "Window 3 Special Key Release Callback:  5 40 30",
+                  "Window 3 Mouse Wheel Callback:  0 1 40 30"}),
+              got);
+    EXPECT_TRUE(warnings(mark).empty()) << since(mark);
+}
+
+TEST_F(EventtraceStreamInput, AButtonThreePressOpensTheMenuAndTheReleaseChooses) {
+    startAndAnswer({"-vdev", fifo_.path()});
+    ASSERT_FALSE(HasFatalFailure());
+
+    size_t mark = program_->stdoutSize();
+    ASSERT_TRUE(send(moveTo(*sub_, 100, 150) + "pointer button 3 press\n"));
+    auto popup = waitForPopup(x, kMenuA);
+    ASSERT_TRUE(popup) << "the subwindow's right button opens menu A";
+    Point item = popupItemCentre(*popup, 2);
+    ASSERT_TRUE(send("pointer move " + std::to_string(item.x) + " " + std::to_string(item.y) +
+                     "\npointer button 3 release\n"));
+    ASSERT_TRUE(waitLogged(mark, "Menu 1 MenuCallback for menu opened in Window 3 - value is 13")) << since(mark);
+    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_EQ(1, count(since(mark), "MenuCallback"));
+    EXPECT_EQ(0, count(since(mark), "Mouse Click")) << "the menu's button is not the window's";
+}
+
+TEST_F(EventtraceStreamInput, WindowCloseLinesCloseAsTheWindowManagerWouldAndBadOnesWarn) {
+    startAndAnswer({"-vdev", fifo_.path()});
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Each bad line is one warning naming its line; the good one after them
+    // shows they were all read.
+    size_t mark = program_->stdoutSize();
+    ASSERT_TRUE(send("window close 9\nwindow close 3\nkey press NoSuchKey\nkey press F30\n"
+                     "pointer move 99999 5\nwindow close 1\n"));
+    ASSERT_TRUE(waitLogged(mark, "Window 1 Close Callback")) << since(mark);
+    ASSERT_TRUE(main_->waitGone());
+    std::vector<std::string> got = warnings(mark);
+    const char* want[] = {
+        "line 1: no window 9, skipped: \"window close 9\"",
+        "line 2: window 3 is a subwindow, which cannot be closed so, skipped: \"window close 3\"",
+        "line 3: unknown key name 'NoSuchKey', skipped: \"key press NoSuchKey\"",
+        "line 4: the keyboard map has no key for this keysym, skipped: \"key press F30\"",
+        "line 5: pointer position off the ",
+    };
+    ASSERT_EQ(std::size(want), got.size()) << since(mark);
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NE(std::string::npos, got[i].find(want[i])) << got[i];
+
+    // The last window closed so ends the program as a window-manager close does.
+    ASSERT_TRUE(send("window close 2\n"));
+    auto status = program_->waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(exitedWith(0), *status);
+    EXPECT_EQ("Back from the 'Quillwin' main loop", program_->stdoutLines().back());
+    EXPECT_EQ((std::vector<std::string>{"Window 1 Close Callback", "Window 2 Close Callback"}),
+              logged(since(mark), "Close Callback"));
+}
+
+TEST_F(EventtraceStreamInput, AScreenshotLineSavesTheScreenAndAnUnwritablePathWarns) {
+    startAndAnswer({"-vdev", fifo_.path()});
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::string dir = fs::path(fifo_.path()).parent_path();
+    const std::string shot = dir + "/screen shot.png";
+    size_t mark = program_->stdoutSize();
+    ASSERT_TRUE(send("screenshot " + shot + "\nscreenshot " + dir + "/no/such/dir.png\nspaceball button 1 down\n"));
+    ASSERT_TRUE(program_->waitForStdoutAfter(mark, "SpaceButton Callback:  1 0\n")) << since(mark);
+    Image saved = Image::readPng(shot);
+    ASSERT_FALSE(saved.empty()) << "no picture at " << shot;
+    Image screen = x.grabScreen();
+    ASSERT_EQ(screen.width(), saved.width());
+    ASSERT_EQ(screen.height(), saved.height());
+    // The windows as the server shows them: each of the four in its place.
+    for (const XWindow* w : {&*main_, &*second_, &*sub_, &*subsub_}) {
+        Rect g = w->geometry();
+        EXPECT_EQ(0, differingPixels(w->grab(), saved.crop(g), 8)) << "window at " << g.x << "," << g.y;
+    }
+    std::vector<std::string> got = warnings(mark);
+    ASSERT_EQ(1u, got.size()) << since(mark);
+    EXPECT_NE(std::string::npos, got[0].find("line 2: cannot save the screenshot \"" + dir + "/no/such/dir.png\""))
+        << got[0];
 }
 
 TEST_F(Eventtrace, ClosingOneWindowThenTheLast) {

@@ -61,6 +61,53 @@ TEST(VdevParser, AcceptsEveryEventOfTheFormat) {
     }
 }
 
+TEST(VdevParser, ReadsKeyboardPointerWindowAndScreenshotLines) {
+    struct Case {
+        const char* text;
+        Kind kind;
+        Action action;
+        unsigned long keysym;
+        int v0, v1;
+        const char* path;
+    } cases[] = {
+        {"key press a", Kind::Key, Action::Down, 'a', 0, 0, ""},
+        {"key release A", Kind::Key, Action::Up, 'A', 0, 0, ""},
+        {"key press ~", Kind::Key, Action::Down, '~', 0, 0, ""},
+        {"key press numbersign", Kind::Key, Action::Down, '#', 0, 0, ""},
+        {"key press space", Kind::Key, Action::Down, ' ', 0, 0, ""},
+        {"key press Return", Kind::Key, Action::Down, 0xff0d, 0, 0, ""},
+        {"key press Escape", Kind::Key, Action::Down, 0xff1b, 0, 0, ""},
+        {"key release F1", Kind::Key, Action::Up, 0xffbe, 0, 0, ""},
+        {"key press F12", Kind::Key, Action::Down, 0xffc9, 0, 0, ""},
+        {"key press Left", Kind::Key, Action::Down, 0xff51, 0, 0, ""},
+        {"key press Page_Down", Kind::Key, Action::Down, 0xff56, 0, 0, ""},
+        {"key press Shift_L", Kind::Key, Action::Down, 0xffe1, 0, 0, ""},
+        {"key press Control_R", Kind::Key, Action::Down, 0xffe4, 0, 0, ""},
+        {"key press Alt_L", Kind::Key, Action::Down, 0xffe9, 0, 0, ""},
+        {"key press Super_R", Kind::Key, Action::Down, 0xffec, 0, 0, ""},
+        {"key press KP_7", Kind::Key, Action::Down, 0xffb7, 0, 0, ""},
+        {"key press KP_Enter", Kind::Key, Action::Down, 0xff8d, 0, 0, ""},
+        {"key press Delete", Kind::Key, Action::Down, 0xffff, 0, 0, ""},
+        {"pointer move 0 1023", Kind::PointerMove, Action::None, 0, 0, 1023, ""},
+        {"pointer move -5 7", Kind::PointerMove, Action::None, 0, -5, 7, ""},
+        {"pointer button 1 press", Kind::PointerButton, Action::Down, 0, 1, 0, ""},
+        {"pointer button 9 release", Kind::PointerButton, Action::Up, 0, 9, 0, ""},
+        {"window close 3", Kind::WindowClose, Action::None, 0, 3, 0, ""},
+        {"screenshot /tmp/shot.png", Kind::Screenshot, Action::None, 0, 0, 0, "/tmp/shot.png"},
+        {"  screenshot\t my shots/a b.png  # kept", Kind::Screenshot, Action::None, 0, 0, 0, "my shots/a b.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Line line = parseLine(c.text);
+        EXPECT_EQ(c.kind, line.kind) << line.error;
+        EXPECT_EQ(c.action, line.action);
+        EXPECT_EQ(c.keysym, line.keysym);
+        EXPECT_EQ(c.v0, line.v[0]);
+        EXPECT_EQ(c.v1, line.v[1]);
+        EXPECT_EQ(c.path, line.path);
+    }
+}
+
 TEST(VdevParser, BlankAndCommentLinesCarryNothing) {
     for (const char* text : {"", "   \t ", "# spaceball motion 1 2 3", "   # note", "\r"}) {
         SCOPED_TRACE(text);
@@ -101,6 +148,22 @@ TEST(VdevParser, RejectsMalformedLinesWithAReason) {
         {"buttonbox 0 down", "buttonbox button number must be 1 or more, got 0"},
         {"tablet button 0 down 1 2", "tablet button number must be 1 or more, got 0"},
         {"touch -1 down 1 2", "touch id must be 0 or more, got -1"},
+        {"key press NoSuchKey", "unknown key name 'NoSuchKey'"},
+        {"key press return", "unknown key name 'return'"},
+        {"key press ab", "unknown key name 'ab'"},
+        {"key hold a", "expected press or release, got 'hold'"},
+        {"key press", "'key' takes 2 values, got 1"},
+        {"pointer move 10", "'pointer move' takes 2 values, got 1"},
+        {"pointer move 10 y", "'y' is not an integer"},
+        {"pointer button 0 press", "pointer button number must be within 1..9, got 0"},
+        {"pointer button 10 press", "pointer button number must be within 1..9, got 10"},
+        {"pointer button 1 down", "expected press or release, got 'down'"},
+        {"pointer wiggle", "'pointer' needs an event"},
+        {"window close 0", "window id must be 1 or more, got 0"},
+        {"window close", "'window close' takes 1 value, got 0"},
+        {"window open 1", "'window' needs an event"},
+        {"screenshot", "'screenshot' needs a file name"},
+        {"screenshot   # no name", "'screenshot' needs a file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -117,6 +180,10 @@ TEST(VdevParser, SaysWhichDeviceALineIsFor) {
     EXPECT_STREQ("tablet", qw::vdev::deviceName(Kind::TabletButton));
     EXPECT_STREQ("dial", qw::vdev::deviceName(Kind::Dial));
     EXPECT_STREQ("buttonbox", qw::vdev::deviceName(Kind::ButtonBox));
+    EXPECT_STREQ("key", qw::vdev::deviceName(Kind::Key));
+    EXPECT_STREQ("pointer", qw::vdev::deviceName(Kind::PointerButton));
+    EXPECT_STREQ("window", qw::vdev::deviceName(Kind::WindowClose));
+    EXPECT_STREQ("screenshot", qw::vdev::deviceName(Kind::Screenshot));
     EXPECT_EQ(nullptr, qw::vdev::deviceName(Kind::Malformed));
 }
 

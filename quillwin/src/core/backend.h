@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "event.h"
+#include "synthetic_input.h"
 #include "video_mode.h"
 
 namespace qw {
@@ -131,6 +132,11 @@ public:
     // True when events are already buffered client-side (poll() would not see them).
     virtual bool hasBufferedEvents() = 0;
     virtual void setGlobalKeyRepeat(int glutRepeatMode) = 0;
+    // Input a device stream wrote, delivered as the window system's own
+    // input would be (what cannot be goes to reportUndeliveredInput).
+    virtual void injectInput(const SyntheticInput& input) = 0;
+    // The whole screen as PNG at path; false with a readable reason.
+    virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
 
     // Game mode. videoModes lists the modes of the output the game window
     // covers (false with a reason when the server cannot switch modes);

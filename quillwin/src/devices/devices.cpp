@@ -12,8 +12,11 @@
 #include "core/device_dispatch.h"
 #include "core/poll_sources.h"
 #include "core/quote.h"
+#include "core/backend.h"
 #include "core/report.h"
 #include "core/state.h"
+#include "core/synthetic_input.h"
+#include "core/synthetic_input_report.h"
 #include "core/window_status.h"
 #include "joystick_devices.h"
 #include "spaceball_spnav.h"
@@ -53,6 +56,8 @@ int g_hook = 0;
 // it ran has shut the devices down under it.
 unsigned g_generation = 0;
 std::deque<PendingLine> g_pending;
+// The line being delivered, for what the backend reports about it.
+const PendingLine* g_delivering = nullptr;
 // Set once a stream has opened: it then stands in for a spaceball, a
 // tablet, dials and a button box for the rest of the run.
 bool g_virtualSpaceball = false;
@@ -148,6 +153,64 @@ void warnSkipped(const PendingLine& p, const std::string& reason) {
                   quoteText(reason, 160).c_str(), vdev::quoteForMessage(p.text).c_str());
 }
 
+// Keyboard, pointer and window lines go to the backend, which delivers them
+// as the window system's own input; what only the toolkit can check is
+// checked here first.
+void injectInput(const PendingLine& p) {
+    const vdev::Line& line = p.parsed;
+    SyntheticInput input;
+    switch (line.kind) {
+    case vdev::Kind::Key:
+        input.kind = line.action == vdev::Action::Down ? SyntheticInput::Kind::KeyPress
+                                                        : SyntheticInput::Kind::KeyRelease;
+        input.keysym = line.keysym;
+        break;
+    case vdev::Kind::PointerMove: {
+        int width = backend().screenWidth(), height = backend().screenHeight();
+        if (line.v[0] < 0 || line.v[0] >= width || line.v[1] < 0 || line.v[1] >= height) {
+            warnSkipped(p, "pointer position off the " + std::to_string(width) + "x" + std::to_string(height) +
+                               " screen");
+            return;
+        }
+        input.kind = SyntheticInput::Kind::PointerMove;
+        input.x = line.v[0];
+        input.y = line.v[1];
+        break;
+    }
+    case vdev::Kind::PointerButton:
+        input.kind = line.action == vdev::Action::Down ? SyntheticInput::Kind::ButtonPress
+                                                        : SyntheticInput::Kind::ButtonRelease;
+        input.button = line.v[0];
+        break;
+    case vdev::Kind::WindowClose: {
+        auto it = state().windows.find(line.v[0]);
+        if (it == state().windows.end()) {
+            warnSkipped(p, "no window " + std::to_string(line.v[0]));
+            return;
+        }
+        if (it->second->parent) {
+            warnSkipped(p, "window " + std::to_string(line.v[0]) + " is a subwindow, which cannot be closed so");
+            return;
+        }
+        input.kind = SyntheticInput::Kind::WindowClose;
+        input.window = line.v[0];
+        break;
+    }
+    default:
+        return;
+    }
+    g_delivering = &p;
+    backend().injectInput(input);
+    g_delivering = nullptr;
+}
+
+void saveScreenshot(const PendingLine& p) {
+    std::string error;
+    if (!backend().saveScreenshot(p.parsed.path, error))
+        streamWarning("virtual device stream %s, line %d: cannot save the screenshot \"%s\": %s", g_path.c_str(),
+                      p.number, quoteText(p.parsed.path, 200).c_str(), quoteText(error, 200).c_str());
+}
+
 void deliver(const PendingLine& p) {
     const vdev::Line& line = p.parsed;
     if (p.tooLong) {
@@ -197,6 +260,15 @@ void deliver(const PendingLine& p) {
     case vdev::Kind::Touch:
         if (std::string reason = g_touches.apply(line); !reason.empty())
             warnSkipped(p, reason);
+        return;
+    case vdev::Kind::Key:
+    case vdev::Kind::PointerMove:
+    case vdev::Kind::PointerButton:
+    case vdev::Kind::WindowClose:
+        injectInput(p);
+        return;
+    case vdev::Kind::Screenshot:
+        saveScreenshot(p);
         return;
     }
 }
@@ -281,6 +353,13 @@ void openStream(const std::string& path) {
 }
 
 }  // namespace
+
+void reportUndeliveredInput(const std::string& reason) {
+    if (g_delivering)
+        warnSkipped(*g_delivering, reason);
+    else
+        warning("%s", quoteText(reason, 160).c_str());
+}
 
 void devicesInit(const std::string& vdevPath) {
     spnavOpen();

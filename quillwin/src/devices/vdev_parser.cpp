@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/quote.h"
+#include "keysym_names.h"
 
 namespace qw::vdev {
 
@@ -16,6 +17,7 @@ constexpr int JOYSTICK_AXIS_LIMIT = 1000;
 constexpr int MAX_JOYSTICK_BUTTONS = 32;  // the joystick callback reports a 32-bit mask
 constexpr int MAX_JOYSTICK_AXES = 64;
 constexpr size_t QUOTE_LIMIT = 80;
+constexpr int MAX_POINTER_BUTTON = 9;  // the core X protocol's buttons
 
 std::vector<std::string_view> splitWords(std::string_view text) {
     if (size_t hash = text.find('#'); hash != std::string_view::npos)
@@ -84,6 +86,18 @@ struct Reader {
             return false;
         }
         return true;
+    }
+
+    // press|release, as Down|Up.
+    bool pressRelease(size_t index) {
+        std::string_view w = words[index];
+        if (w == "press" || w == "release") {
+            line.action = w == "press" ? Action::Down : Action::Up;
+            return true;
+        }
+        line.kind = Kind::Malformed;
+        line.error = "expected press or release, got '" + std::string(w) + "'";
+        return false;
     }
 
     bool atLeast(int value, int minimum, const char* name) {
@@ -189,6 +203,72 @@ Line parseTablet(const std::vector<std::string_view>& w) {
     return malformed("'tablet' needs an event: motion or button");
 }
 
+Line parseKey(const std::vector<std::string_view>& w) {
+    Line line;
+    Reader rd{w, line, "key"};
+    line.kind = Kind::Key;
+    if (!rd.count(2) || !rd.pressRelease(1))
+        return line;
+    if (std::optional<unsigned long> keysym = keysymFromName(w[2]))
+        line.keysym = *keysym;
+    else
+        return malformed("unknown key name '" + std::string(w[2]) + "'");
+    return line;
+}
+
+Line parsePointer(const std::vector<std::string_view>& w) {
+    Line line;
+    if (w.size() >= 2 && w[1] == "move") {
+        Reader rd{w, line, "pointer move"};
+        line.kind = Kind::PointerMove;
+        if (rd.count(2) && rd.integer(2, line.v[0]))
+            rd.integer(3, line.v[1]);
+        return line;
+    }
+    if (w.size() >= 2 && w[1] == "button") {
+        Reader rd{w, line, "pointer button"};
+        line.kind = Kind::PointerButton;
+        if (rd.count(2) && rd.integer(2, line.v[0]) &&
+            rd.within(line.v[0], 1, MAX_POINTER_BUTTON, "pointer button number"))
+            rd.pressRelease(3);
+        return line;
+    }
+    return malformed("'pointer' needs an event: move or button");
+}
+
+Line parseWindow(const std::vector<std::string_view>& w) {
+    Line line;
+    if (w.size() >= 2 && w[1] == "close") {
+        Reader rd{w, line, "window close"};
+        line.kind = Kind::WindowClose;
+        if (rd.count(1) && rd.integer(2, line.v[0]))
+            rd.atLeast(line.v[0], 1, "window id");
+        return line;
+    }
+    return malformed("'window' needs an event: close");
+}
+
+// The path is the rest of the line (comment and outer blanks taken off), so
+// it may hold blanks.
+Line parseScreenshot(std::string_view text) {
+    if (size_t hash = text.find('#'); hash != std::string_view::npos)
+        text = text.substr(0, hash);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    text.remove_prefix(std::string_view("screenshot").size());
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (text.empty())
+        return malformed("'screenshot' needs a file name");
+    Line line;
+    line.kind = Kind::Screenshot;
+    line.path = std::string(text);
+    return line;
+}
+
 }  // namespace
 
 Line parseLine(std::string_view text) {
@@ -207,6 +287,14 @@ Line parseLine(std::string_view text) {
         return parseTouch(w);
     if (device == "tablet")
         return parseTablet(w);
+    if (device == "key")
+        return parseKey(w);
+    if (device == "pointer")
+        return parsePointer(w);
+    if (device == "window")
+        return parseWindow(w);
+    if (device == "screenshot")
+        return parseScreenshot(text);
     Line line;
     if (device == "dial") {
         Reader rd{w, line, "dial"};
@@ -244,6 +332,15 @@ const char* deviceName(Kind kind) {
         return "dial";
     case Kind::ButtonBox:
         return "buttonbox";
+    case Kind::Key:
+        return "key";
+    case Kind::PointerMove:
+    case Kind::PointerButton:
+        return "pointer";
+    case Kind::WindowClose:
+        return "window";
+    case Kind::Screenshot:
+        return "screenshot";
     case Kind::Blank:
     case Kind::Malformed:
         break;

@@ -10,6 +10,11 @@
 //   tablet motion X Y             tablet button N down|up X Y (N from 1)
 //   dial N VALUE                  (N from 1)
 //   buttonbox N down|up           (N from 1)
+//   key press|release NAME        (NAME one printable character or an X keysym name)
+//   pointer move X Y              (on the screen)
+//   pointer button N press|release  (N the X button number 1..9)
+//   window close ID               (the toolkit's window number)
+//   screenshot PATH               (the rest of the line)
 //
 // Parsing is pure: no state, no I/O, so it can be tested on its own.
 #pragma once
@@ -35,6 +40,11 @@ enum class Kind {
     TabletButton,     // v[0] = button from 1; action; v[1], v[2] = x, y
     Dial,             // v[0] = dial from 1, v[1] = value
     ButtonBox,        // v[0] = button from 1; action
+    Key,              // keysym; action Down (press) or Up (release)
+    PointerMove,      // v[0], v[1] = screen x, y
+    PointerButton,    // v[0] = X button 1..9; action Down (press) or Up (release)
+    WindowClose,      // v[0] = toolkit window id from 1
+    Screenshot,       // path
 };
 
 enum class Action { None, Down, Up, Move };
@@ -43,6 +53,8 @@ struct Line {
     Kind kind = Kind::Blank;
     Action action = Action::None;
     int v[3] = {0, 0, 0};
+    unsigned long keysym = 0;  // Key
+    std::string path;          // Screenshot
     std::string error;  // for Malformed: what is wrong, readable on its own
 };
 

@@ -156,6 +156,8 @@ public:
     void pendingEvents(std::vector<Event>& out) override;
     bool hasBufferedEvents() override;
     void setGlobalKeyRepeat(int glutRepeatMode) override;
+    void injectInput(const SyntheticInput& input) override;  // x11_synthetic_input.cpp
+    bool saveScreenshot(const std::string& path, std::string& error) override;  // x11_screenshot.cpp
 
     void (*procAddress(const char* name))() override;
     bool extensionSupported(const char* name) override;
