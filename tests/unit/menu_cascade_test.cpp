@@ -210,8 +210,9 @@ TEST_F(MenuCascadeTest, ChoiceRules) {
         EXPECT_EQ(reported(), c.reported);
         EXPECT_EQ(cascade.isOpen(), c.stillOpen);
         EXPECT_EQ(host.grabbed, c.stillOpen);
-        if (!c.stillOpen)
+        if (!c.stillOpen) {
             EXPECT_TRUE(host.surfaces.empty()) << "every level goes when the menu closes";
+        }
         cascade.close();
     }
 }

@@ -350,12 +350,14 @@ TEST_F(VdevStream, AnOverlongLineIsNumberedAsOneLine) {
 class AsNobody {
 public:
     AsNobody() : root_(geteuid() == 0) {
-        if (root_)
+        if (root_) {
             EXPECT_EQ(0, seteuid(65534));
+        }
     }
     ~AsNobody() {
-        if (root_)
+        if (root_) {
             EXPECT_EQ(0, seteuid(0));
+        }
     }
 
 private:
