@@ -18,6 +18,7 @@ bool g_guarded[NSIG] = {};
 bool g_atexit = false;
 int g_hook = 0;
 volatile sig_atomic_t g_pendingSignal = 0;
+void (*g_exitHook)() = nullptr;
 
 void onSignal(int sig) {
     g_pendingSignal = sig;
@@ -53,6 +54,8 @@ void servicePendingSignal() {
         return;
     g_pendingSignal = 0;
     restoreDesktopMode();
+    if (g_exitHook)
+        g_exitHook();
     struct sigaction ours {};
     sigaction(sig, &g_previous[sig], &ours);
     g_guarded[sig] = false;
@@ -62,6 +65,8 @@ void servicePendingSignal() {
 }
 
 }  // namespace
+
+void setSignalExitHook(void (*hook)()) { g_exitHook = hook; }
 
 void restoreDesktopMode() {
     if (haveBackend() && backend().videoModeSwitched())

@@ -13,4 +13,9 @@ void guardModeRestore();
 // Restores now if a switch is in effect (idempotent).
 void restoreDesktopMode();
 
+// Run from the loop when SIGINT, SIGTERM or SIGHUP arrives, before the
+// signal takes its course (null: nothing). The signals are watched from
+// guardModeRestore on.
+void setSignalExitHook(void (*hook)());
+
 }  // namespace qw
