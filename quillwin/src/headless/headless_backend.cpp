@@ -85,6 +85,7 @@ bool HeadlessBackend::open(const std::string&, bool, std::string& error) {
 void HeadlessBackend::writeExitScreenshot() {
     if (screenshotPath_.empty() || exitShotWritten_ || dpy_ == EGL_NO_DISPLAY) return;
     exitShotWritten_ = true;
+    restoreVideoMode();  // the way out gives the desktop its size back first
     std::string error;
     if (!saveScreenshot(screenshotPath_, error)) warning("%s", error.c_str());
 }
