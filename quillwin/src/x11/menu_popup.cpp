@@ -1,3 +1,4 @@
+#include "core/backend_choice.h"
 #include "core/event.h"
 #include "core/menu_model.h"
 #include "core/report.h"
@@ -16,6 +17,11 @@ namespace qw {
 
 std::unique_ptr<MenuPopup> createMenuPopup() {
     x11::X11Backend* b = x11::instance();
+    if (!b && haveBackend() && backendKind() == BackendKind::Headless) {
+        // Asked once, at the first menu opened.
+        warning("pop-up menus cannot be shown by the headless backend");
+        return nullptr;
+    }
     if (!b || !b->display())
         return nullptr;
     return std::make_unique<x11::X11MenuPopup>(*b);
