@@ -269,7 +269,8 @@ TEST_F(ToolkitLoop, NoDisplayIsAFatalErrorSayingWhichDisplayWasTriedOnce) {
         std::vector<std::string> env;
         const char* message;
     } cases[] = {
-        {{}, {}, "loopprobe: no X display to open: DISPLAY is not set; -display NAME chooses one\n"},
+        {{}, {}, "loopprobe: no X display to open: DISPLAY is not set; -display NAME chooses one; "
+         "QUILLWIN_BACKEND=headless runs without a display server\n"},
         {{}, {"DISPLAY=:9999"}, "loopprobe: cannot open display ':9999'; -display NAME chooses another\n"},
         {{"-display", "nowhere:\x1b[2J"}, {"DISPLAY=:9999"},
          "loopprobe: cannot open display 'nowhere:\\x1b[2J'; -display NAME chooses another\n"},

@@ -8,6 +8,8 @@
 #include <quillwin/quillwin.h>
 
 #include "api/api_checks.h"
+#include "core/backend.h"
+#include "core/backend_choice.h"
 #include "core/dispatch.h"
 #include "core/display_string.h"
 #include "core/main_loop.h"
@@ -92,11 +94,27 @@ QW_API void glutInit(int* argcp, char** argv) {
         s.init.context.debugChecks = true;
 
     createBackend();
+    if (!haveBackend())
+        return;  // an unknown backend name, reported
+    if (backendKind() == BackendKind::Headless) {
+        // No display server: its options mean nothing here.
+        if (!opts.display.empty())
+            warning("-display is ignored by the headless backend");
+        if (opts.direct)
+            warning("-direct is ignored by the headless backend");
+        if (opts.indirect)
+            warning("-indirect is ignored by the headless backend");
+        if (opts.synchronous)
+            warning("-sync is ignored by the headless backend");
+    }
     std::string error;
     if (!backend().open(display, opts.synchronous, error)) {
         destroyBackend();
-        if (display.empty())
-            fatal("no X display to open: DISPLAY is not set; -display NAME chooses one");
+        if (backendKind() == BackendKind::Headless)
+            fatal("%s", error.c_str());
+        else if (display.empty())
+            fatal("no X display to open: DISPLAY is not set; -display NAME chooses one; "
+                  "QUILLWIN_BACKEND=headless runs without a display server");
         else
             fatal("%s; -display NAME chooses another", error.c_str());
         return;

@@ -97,6 +97,9 @@ public:
     virtual void destroyWindow(NativeWindow* window) = 0;
     virtual bool makeCurrent(NativeWindow* window) = 0;  // null releases the current context
     virtual void swapBuffers(NativeWindow* window) = 0;
+    // A single-buffered window's display callback has returned (its context
+    // current): a backend that shows copies of windows takes one here.
+    virtual void displayDone(NativeWindow*) {}
     virtual void setTitle(NativeWindow* window, const std::string& title) = 0;
     virtual void setIconTitle(NativeWindow* window, const std::string& title) = 0;
     virtual void moveWindow(NativeWindow* window, int x, int y) = 0;
@@ -160,7 +163,7 @@ public:
 // The backend in use; created by glutInit.
 Backend& backend();
 bool haveBackend();
-void createBackend();   // the X11 one on this platform
+void createBackend();   // the one QUILLWIN_BACKEND names (X11 when unset)
 void destroyBackend();
 
 }  // namespace qw

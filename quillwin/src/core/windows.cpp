@@ -5,6 +5,7 @@
 
 #include <quillwin/quillwin.h>
 
+#include "backend.h"
 #include "dispatch.h"
 #include "index_emulation.h"
 #include "menu.h"
@@ -240,6 +241,7 @@ void processWindowWork(bool (*stop)()) {
             if (Window* shown = findWindow(id); shown && shown->singleBuffered && !shown->destroying) {
                 makeWindowCurrent(*shown);
                 glFlush();
+                backend().displayDone(shown->native);
             }
             if (s.init.context.debugChecks)
                 reportGlErrorsAfterDisplay(id);

@@ -1,5 +1,7 @@
+#include "core/backend_choice.h"
 #include "core/event.h"
 #include "core/menu_model.h"
+#include "core/report.h"
 #include "core/state.h"
 #include "menu_popup.h"
 
@@ -13,6 +15,11 @@ namespace qw {
 
 std::unique_ptr<MenuPopup> createMenuPopup() {
     x11::X11Backend* b = x11::instance();
+    if (!b && haveBackend() && backendKind() == BackendKind::Headless) {
+        // Asked once, at the first menu opened.
+        warning("pop-up menus cannot be shown by the headless backend");
+        return nullptr;
+    }
     if (!b || !b->display())
         return nullptr;
     return std::make_unique<x11::X11MenuPopup>(*b);

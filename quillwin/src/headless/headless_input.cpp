@@ -1,0 +1,159 @@
+// Keyboard, pointer and close requests from a device stream, delivered as
+// a window system delivers its own: crossings, motion, buttons, wheels and
+// keys to the window under the pointer, within the focused one.
+#include <algorithm>
+
+#include "core/keysym_map.h"
+#include "headless_backend.h"
+#include "quillwin/quillwin.h"
+
+namespace qw::headless {
+
+namespace {
+
+int glutButtonMask(int held) {
+    return (held & 1 ? 1 : 0) | (held & 2 ? 2 : 0) | (held & 4 ? 4 : 0);  // left, middle, right
+}
+
+}  // namespace
+
+HeadlessWindow* HeadlessBackend::findById(int id) const {
+    for (HeadlessWindow* w : records_)
+        if (w->id == id && w->config) return w;
+    return nullptr;
+}
+
+HeadlessWindow* HeadlessBackend::focusWindow() const {
+    if (grab_) return grab_;
+    if (focus_) return focus_;
+    return topLevels_.empty() ? nullptr : topLevels_.back();
+}
+
+void HeadlessBackend::pointerMoved(int x, int y) {
+    pointerX_ = x;
+    pointerY_ = y;
+    HeadlessWindow* under = windowAt(x, y);
+    if (under != pointerIn_) {
+        if (pointerIn_) queue(EventType::Leave, *pointerIn_);
+        if (under) queue(EventType::Enter, *under);
+        pointerIn_ = under;
+    }
+    HeadlessWindow* to = buttonOwner_ ? buttonOwner_ : under;
+    if (!to) return;
+    int ox, oy;
+    screenOrigin(*to, ox, oy);
+    queue(EventType::Motion, *to);
+    Event& e = queue_.back();
+    e.x = x - ox;
+    e.y = y - oy;
+    e.buttons = glutButtonMask(buttonsHeld_);
+    e.modifiers = modifiers_;
+}
+
+void HeadlessBackend::deliverButton(const SyntheticInput& in) {
+    if (in.button < 1 || in.button > 9) return;
+    const bool press = in.kind == SyntheticInput::Kind::ButtonPress;
+    HeadlessWindow* to = buttonOwner_ ? buttonOwner_ : windowAt(pointerX_, pointerY_);
+    if (press && !buttonOwner_ && to) {
+        HeadlessWindow* top = to;
+        while (top->parent) top = top->parent;
+        focus_ = top;
+        raiseWindow(top);
+    }
+    const int bit = 1 << (in.button - 1);
+    if (to) {
+        int ox, oy;
+        screenOrigin(*to, ox, oy);
+        Event e;
+        e.window = to->id;
+        e.serial = to->serial;
+        e.x = pointerX_ - ox;
+        e.y = pointerY_ - oy;
+        e.modifiers = modifiers_;
+        e.buttons = glutButtonMask(buttonsHeld_);
+        if (in.button >= 4 && in.button <= 7) {
+            if (press) {  // a wheel step is the press alone
+                e.type = EventType::Wheel;
+                e.wheel = in.button <= 5 ? 0 : 1;
+                e.direction = (in.button == 4 || in.button == 7) ? 1 : -1;
+                queue_.push_back(e);
+            }
+        } else {
+            e.type = press ? EventType::ButtonDown : EventType::ButtonUp;
+            e.button = in.button <= 3 ? in.button - 1 : in.button - 5;
+            queue_.push_back(e);
+        }
+    }
+    if (press)
+        buttonsHeld_ |= bit;
+    else
+        buttonsHeld_ &= ~bit;
+    // A press holds the pointer for its window until every button is up.
+    if (press && !buttonOwner_ && (in.button <= 3 || in.button >= 8)) buttonOwner_ = to;
+    if ((buttonsHeld_ & ~0x78) == 0) buttonOwner_ = nullptr;
+}
+
+void HeadlessBackend::deliverKey(const SyntheticInput& in) {
+    const bool press = in.kind == SyntheticInput::Kind::KeyPress;
+    const bool held = std::find(keysDown_.begin(), keysDown_.end(), in.keysym) != keysDown_.end();
+    if (!press && !held) return;  // a release of a key that is not down
+    if (press && !held) keysDown_.push_back(in.keysym);
+    if (!press) std::erase(keysDown_, in.keysym);
+    int key = -1, special = 0;
+    const bool known = keysymToGlut(in.keysym, key, special);
+    const int mod = keysymModifier(in.keysym);
+    // Control letters come as control characters, as with an X keyboard.
+    if (key >= 0 && (modifiers_ & GLUT_ACTIVE_CTRL) && ((key >= '@' && key <= '_') || (key >= 'a' && key <= 'z')))
+        key &= 0x1f;
+    if (mod) {
+        if (press)
+            modifiers_ |= mod;
+        else
+            modifiers_ &= ~mod;
+    }
+    if (!known) return;
+    HeadlessWindow* focus = focusWindow();
+    if (!focus) return;
+    // Within the focused window, keys go to the window under the pointer.
+    HeadlessWindow* to = focus;
+    for (HeadlessWindow* v = pointerIn_; v; v = v->parent)
+        if (v == focus) {
+            to = pointerIn_;
+            break;
+        }
+    int ox, oy;
+    screenOrigin(*to, ox, oy);
+    queue(press ? EventType::KeyDown : EventType::KeyUp, *to);
+    Event& e = queue_.back();
+    e.key = key;
+    e.special = key >= 0 ? 0 : special;
+    e.repeat = press && held ? 1 : 0;
+    e.modifiers = modifiers_;
+    if (mod && press) e.modifiers &= ~mod;  // as on X: the state before the key
+    if (mod && !press) e.modifiers |= mod;
+    e.x = pointerX_ - ox;
+    e.y = pointerY_ - oy;
+}
+
+void HeadlessBackend::injectInput(const SyntheticInput& in) {
+    switch (in.kind) {
+    case SyntheticInput::Kind::KeyPress:
+    case SyntheticInput::Kind::KeyRelease: deliverKey(in); break;
+    case SyntheticInput::Kind::PointerMove: pointerMoved(in.x, in.y); break;
+    case SyntheticInput::Kind::ButtonPress:
+    case SyntheticInput::Kind::ButtonRelease: deliverButton(in); break;
+    case SyntheticInput::Kind::WindowClose:
+        if (HeadlessWindow* w = findById(in.window); w && !w->parent) queue(EventType::CloseRequest, *w);
+        break;
+    }
+}
+
+void HeadlessBackend::warpPointer(NativeWindow* window, int x, int y) {
+    HeadlessWindow* w = asHeadless(window);
+    if (!w) return;
+    int ox, oy;
+    screenOrigin(*w, ox, oy);
+    pointerMoved(ox + x, oy + y);
+}
+
+}  // namespace qw::headless

@@ -1,0 +1,171 @@
+// The virtual screen: what is viewable where, the events that say so, and
+// the composited picture written as PNG.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <png.h>
+
+#include "headless_backend.h"
+#include "core/quote.h"
+#include "quillwin/quillwin.h"
+
+namespace qw::headless {
+
+void HeadlessBackend::queue(EventType type, const HeadlessWindow& w) {
+    Event e;
+    e.type = type;
+    e.window = w.id;
+    e.serial = w.serial;
+    queue_.push_back(e);
+}
+
+void HeadlessBackend::queueConfigure(const HeadlessWindow& w) {
+    queue(EventType::Configure, w);
+    Event& e = queue_.back();
+    e.x = w.x;
+    e.y = w.y;
+    e.width = w.width;
+    e.height = w.height;
+}
+
+void HeadlessBackend::queueShown(HeadlessWindow& w, bool shown) {
+    const bool was = w.shown;
+    w.shown = shown;
+    if (!shown) {
+        if (was) queue(EventType::Unmap, w);
+        return;
+    }
+    queueConfigure(w);
+    if (!was) queue(EventType::Map, w);
+    if (!viewable(w)) return;
+    // Everything shown inside becomes viewable with it.
+    std::vector<HeadlessWindow*> todo{&w};
+    while (!todo.empty()) {
+        HeadlessWindow* v = todo.back();
+        todo.pop_back();
+        queue(EventType::Visibility, *v);
+        queue_.back().a = GLUT_FULLY_RETAINED;
+        queue(EventType::Expose, *v);
+        for (HeadlessWindow* c : v->children)
+            if (c->shown) todo.push_back(c);
+    }
+}
+
+bool HeadlessBackend::viewable(const HeadlessWindow& w) const {
+    for (const HeadlessWindow* v = &w; v; v = v->parent)
+        if (!v->shown || v->iconic) return false;
+    return true;
+}
+
+void HeadlessBackend::screenOrigin(const HeadlessWindow& w, int& x, int& y) const {
+    x = y = 0;
+    for (const HeadlessWindow* v = &w; v; v = v->parent) {
+        x += v->x;
+        y += v->y;
+    }
+}
+
+HeadlessWindow* HeadlessBackend::windowAt(int x, int y) const {
+    // Topmost first, then into the children, each clipped by its parent.
+    const std::vector<HeadlessWindow*>* level = &topLevels_;
+    HeadlessWindow* found = nullptr;
+    int ox = 0, oy = 0;
+    for (;;) {
+        HeadlessWindow* hit = nullptr;
+        for (auto it = level->rbegin(); it != level->rend(); ++it) {
+            HeadlessWindow* w = *it;
+            if (!w->shown || w->iconic) continue;
+            const int lx = x - ox - w->x, ly = y - oy - w->y;
+            if (lx >= 0 && ly >= 0 && lx < w->width && ly < w->height) {
+                hit = w;
+                break;
+            }
+        }
+        if (!hit) return found;
+        found = hit;
+        ox += hit->x;
+        oy += hit->y;
+        level = &hit->children;
+    }
+}
+
+int HeadlessBackend::windowUnderPointer() {
+    HeadlessWindow* w = windowAt(pointerX_, pointerY_);
+    return w ? w->id : 0;
+}
+
+namespace {
+
+struct Clip {
+    int x0, y0, x1, y1;
+};
+
+// Paints w and its children into the screen (RGB rows top-down), within clip.
+void paint(const HeadlessWindow& w, int ox, int oy, Clip clip, std::vector<uint8_t>& rgb, int sw) {
+    const int left = ox + w.x, top = oy + w.y;
+    clip = {std::max(clip.x0, left), std::max(clip.y0, top), std::min(clip.x1, left + w.width),
+            std::min(clip.y1, top + w.height)};
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    for (int y = clip.y0; y < clip.y1; ++y) {
+        uint8_t* row = &rgb[(size_t(y) * size_t(sw) + size_t(clip.x0)) * 3];
+        const int py = w.pictureH - 1 - (y - top);  // the picture's rows are bottom-up
+        for (int x = clip.x0; x < clip.x1; ++x, row += 3) {
+            const int px = x - left;
+            if (py < 0 || px >= w.pictureW || w.picture.empty()) {
+                row[0] = row[1] = row[2] = 0;  // not drawn yet, or not at this size yet
+                continue;
+            }
+            const uint8_t* p = &w.picture[(size_t(py) * size_t(w.pictureW) + size_t(px)) * 4];
+            row[0] = p[0];
+            row[1] = p[1];
+            row[2] = p[2];
+        }
+    }
+    for (const HeadlessWindow* c : w.children)
+        if (c->shown) paint(*c, left, top, clip, rgb, sw);
+}
+
+}  // namespace
+
+std::vector<uint8_t> HeadlessBackend::composite() const {
+    std::vector<uint8_t> rgb(size_t(screenW_) * size_t(screenH_) * 3, 0);  // a black desktop
+    for (const HeadlessWindow* w : topLevels_)
+        if (w->shown && !w->iconic) paint(*w, 0, 0, Clip{0, 0, screenW_, screenH_}, rgb, screenW_);
+    return rgb;
+}
+
+bool HeadlessBackend::saveScreenshot(const std::string& path, std::string& error) {
+    const std::string shown = "'" + quoteText(path, 200) + "'";
+    if (current_) glFinish();
+    std::vector<uint8_t> rgb = composite();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write the screenshot " + shown + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    volatile bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png))) {
+        ok = false;
+    } else if (ok) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, png_uint_32(screenW_), png_uint_32(screenH_), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 1);  // speed over size: these are test and gallery pictures
+        png_write_info(png, info);
+        for (int y = 0; y < screenH_; ++y) png_write_row(png, &rgb[size_t(y) * size_t(screenW_) * 3]);
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        error = "cannot write the screenshot " + shown;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qw::headless
