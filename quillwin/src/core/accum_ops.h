@@ -1,0 +1,31 @@
+// The arithmetic of an emulated accumulation buffer: RGBA floats per pixel,
+// kept within [-1, 1] as a fixed-point buffer of GL's would keep them.
+#pragma once
+
+#include <cstddef>
+
+namespace qw {
+
+enum class AccumOp { Load, Accum, Mult, Add };
+
+// A rectangle of pixels, in window coordinates (origin at the bottom left).
+struct AccumRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The part of a width x height buffer that an operation touches: all of it,
+// or only what lies inside the scissor box while the scissor test is on.
+AccumRect accumArea(int width, int height, bool scissorOn, AccumRect scissor);
+
+// One operation over count RGBA pixels; source (the read buffer's colours)
+// is used by Load and Accum only.
+void accumApply(AccumOp op, float value, float* accum, const float* source, std::size_t count);
+
+// GL_RETURN: the accumulated colours times value, clamped to [0, 1].
+void accumReturn(float value, const float* accum, float* out, std::size_t count);
+
+// Clears count RGBA pixels to the clear value (clamped to [-1, 1]).
+void accumClear(const float clear[4], float* accum, std::size_t count);
+
+}  // namespace qw
