@@ -1,6 +1,7 @@
 #include "accum_ops.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qw {
 
@@ -8,7 +9,18 @@ namespace {
 
 float keep(float v) { return std::clamp(v, -1.0f, 1.0f); }
 
+// A source pixel in the buffer's terms.
+float linear(const float* source, std::size_t i) { return i % 4 == 3 ? source[i] : srgbToLinear(source[i]); }
+
 }  // namespace
+
+float srgbToLinear(float v) {
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+float linearToSrgb(float v) {
+    return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
 
 AccumRect accumArea(int width, int height, bool scissorOn, AccumRect scissor) {
     AccumRect r{0, 0, std::max(width, 0), std::max(height, 0)};
@@ -28,11 +40,11 @@ void accumApply(AccumOp op, float value, float* accum, const float* source, std:
     switch (op) {
     case AccumOp::Load:
         for (std::size_t i = 0; i < n; ++i)
-            accum[i] = keep(source[i] * value);
+            accum[i] = keep(linear(source, i) * value);
         break;
     case AccumOp::Accum:
         for (std::size_t i = 0; i < n; ++i)
-            accum[i] = keep(accum[i] + source[i] * value);
+            accum[i] = keep(accum[i] + linear(source, i) * value);
         break;
     case AccumOp::Mult:
         for (std::size_t i = 0; i < n; ++i)
@@ -46,8 +58,10 @@ void accumApply(AccumOp op, float value, float* accum, const float* source, std:
 }
 
 void accumReturn(float value, const float* accum, float* out, std::size_t count) {
-    for (std::size_t i = 0; i < count * 4; ++i)
-        out[i] = std::clamp(accum[i] * value, 0.0f, 1.0f);
+    for (std::size_t i = 0; i < count * 4; ++i) {
+        const float v = std::clamp(accum[i] * value, 0.0f, 1.0f);
+        out[i] = i % 4 == 3 ? v : linearToSrgb(v);
+    }
 }
 
 void accumClear(const float clear[4], float* accum, std::size_t count) {

@@ -1,10 +1,16 @@
 // The arithmetic of an emulated accumulation buffer: RGBA floats per pixel,
-// kept within [-1, 1] as a fixed-point buffer of GL's would keep them.
+// kept within [-1, 1] as a fixed-point buffer of GL's would keep them. Red,
+// green and blue are accumulated in linear light, as Mesa's own buffers do
+// (the ones X11 windows get): colours read are sRGB-decoded, colours
+// returned sRGB-encoded. Alpha is taken as it is.
 #pragma once
 
 #include <cstddef>
 
 namespace qw {
+
+float srgbToLinear(float v);
+float linearToSrgb(float v);
 
 enum class AccumOp { Load, Accum, Mult, Add };
 
@@ -22,7 +28,8 @@ AccumRect accumArea(int width, int height, bool scissorOn, AccumRect scissor);
 // is used by Load and Accum only.
 void accumApply(AccumOp op, float value, float* accum, const float* source, std::size_t count);
 
-// GL_RETURN: the accumulated colours times value, clamped to [0, 1].
+// GL_RETURN: the accumulated colours times value, clamped to [0, 1], in
+// the framebuffer's encoding.
 void accumReturn(float value, const float* accum, float* out, std::size_t count);
 
 // Clears count RGBA pixels to the clear value (clamped to [-1, 1]).
