@@ -4,12 +4,8 @@
 // that has none. The pictures read back must agree.
 #include <gtest/gtest.h>
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
-#include <GL/glxext.h>
 
 #include <cstdlib>
 #include <functional>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "core/accum_emulation.h"
+#include "accum_pbuffers.h"
 #include "harness.h"
 
 namespace {
@@ -30,109 +27,7 @@ struct Accum {
     std::function<void()> clear;  // glClear(GL_ACCUM_BUFFER_BIT)
 };
 
-void (*glProc(const char* name))() { return eglGetProcAddress(name); }
-
-class GlxGolden {
-public:
-    explicit GlxGolden(Display* dpy) : dpy_(dpy) {
-        const int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
-                               GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, GLX_ACCUM_RED_SIZE, 16,
-                               GLX_ACCUM_GREEN_SIZE, 16, GLX_ACCUM_BLUE_SIZE, 16, GLX_ACCUM_ALPHA_SIZE, 16,
-                               GLX_DOUBLEBUFFER, False, None};
-        int n = 0;
-        GLXFBConfig* configs = glXChooseFBConfig(dpy_, DefaultScreen(dpy_), attribs, &n);
-        // Mesa converts the colours of an sRGB-capable buffer to linear and
-        // back for glAccum even while GL_FRAMEBUFFER_SRGB is off; GL does not.
-        GLXFBConfig linear = nullptr;
-        for (int i = 0; i < n && !linear; ++i) {
-            int srgb = 0;
-            glXGetFBConfigAttrib(dpy_, configs[i], GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB, &srgb);
-            if (!srgb)
-                linear = configs[i];
-        }
-        if (linear) {
-            const int size[] = {GLX_PBUFFER_WIDTH, kSize, GLX_PBUFFER_HEIGHT, kSize, None};
-            pbuffer_ = glXCreatePbuffer(dpy_, linear, size);
-            context_ = glXCreateNewContext(dpy_, linear, GLX_RGBA_TYPE, nullptr, True);
-        }
-        if (configs)
-            XFree(configs);
-    }
-    ~GlxGolden() {
-        glXMakeContextCurrent(dpy_, None, None, nullptr);
-        if (context_)
-            glXDestroyContext(dpy_, context_);
-        if (pbuffer_)
-            glXDestroyPbuffer(dpy_, pbuffer_);
-    }
-    bool makeCurrent() { return context_ && glXMakeContextCurrent(dpy_, pbuffer_, pbuffer_, context_); }
-    void release() { glXMakeContextCurrent(dpy_, None, None, nullptr); }
-    Accum accum() {
-        return {[](GLenum op, GLfloat v) { glAccum(op, v); }, [] { glClear(GL_ACCUM_BUFFER_BIT); }};
-    }
-
-private:
-    Display* dpy_;
-    GLXPbuffer pbuffer_ = 0;
-    GLXContext context_ = nullptr;
-};
-
-class EglEmulated {
-public:
-    EglEmulated() {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getPlatformDisplay)
-            return;
-        dpy_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (!dpy_ || !eglInitialize(dpy_, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
-            return;
-        const EGLint attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                  EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
-        EGLConfig config;
-        EGLint n = 0;
-        if (!eglChooseConfig(dpy_, attribs, &config, 1, &n) || n == 0)
-            return;
-        const EGLint size[] = {EGL_WIDTH, kSize, EGL_HEIGHT, kSize, EGL_NONE};
-        surface_ = eglCreatePbufferSurface(dpy_, config, size);
-        context_ = eglCreateContext(dpy_, config, EGL_NO_CONTEXT, nullptr);
-    }
-    ~EglEmulated() {
-        emulation_.reset();
-        if (dpy_) {
-            eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (context_ != EGL_NO_CONTEXT)
-                eglDestroyContext(dpy_, context_);
-            if (surface_ != EGL_NO_SURFACE)
-                eglDestroySurface(dpy_, surface_);
-            eglTerminate(dpy_);
-        }
-    }
-    bool makeCurrent() {
-        if (context_ == EGL_NO_CONTEXT || !eglMakeCurrent(dpy_, surface_, surface_, context_))
-            return false;
-        if (!emulation_) {
-            emulation_ = std::make_unique<qw::AccumEmulation>(glProc);
-            emulation_->resize(kSize, kSize);
-        }
-        return true;
-    }
-    void release() {
-        if (dpy_)
-            eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    }
-    Accum accum() {
-        qw::AccumEmulation* e = emulation_.get();
-        return {[e](GLenum op, GLfloat v) { e->operate(op, v); }, [e] { e->clear(); }};
-    }
-    qw::AccumEmulation& emulation() { return *emulation_; }
-
-private:
-    EGLDisplay dpy_ = EGL_NO_DISPLAY;
-    EGLSurface surface_ = EGL_NO_SURFACE;
-    EGLContext context_ = EGL_NO_CONTEXT;
-    std::unique_ptr<qw::AccumEmulation> emulation_;
-};
+using qw::test::glProc;
 
 // A picture with every channel varying: a colour gradient across, a
 // half-transparent band, a shape offset by (dx, dy).
@@ -194,14 +89,20 @@ std::string differing(const std::vector<GLubyte>& a, const std::vector<GLubyte>&
 class AccumEmulationTest : public ::testing::Test {
 protected:
     qw::test::XServer x{qw::test::XServer::Options{.width = 320, .height = 240, .windowManager = false}};
-    GlxGolden golden{x.display()};
-    EglEmulated emulated;
+    qw::test::GlxAccumPbuffer golden{x.display(), kSize, kSize};
+    qw::test::EglPbuffer emulated{kSize, kSize};
+    std::unique_ptr<qw::AccumEmulation> emulation;
 
     void SetUp() override {
         ASSERT_TRUE(useGolden()) << "no GLX pbuffer with accumulation bits";
         ASSERT_TRUE(useEmulated()) << "no EGL surfaceless pbuffer";
+        emulation = std::make_unique<qw::AccumEmulation>(glProc);
+        emulation->resize(kSize, kSize);
     }
-    // A thread has one current context whichever API made it.
+    void TearDown() override {
+        if (useEmulated())
+            emulation.reset();
+    }
     bool useGolden() {
         emulated.release();
         return golden.makeCurrent();
@@ -209,6 +110,13 @@ protected:
     bool useEmulated() {
         golden.release();
         return emulated.makeCurrent();
+    }
+    Accum goldenAccum() {
+        return {[](GLenum op, GLfloat v) { glAccum(op, v); }, [] { glClear(GL_ACCUM_BUFFER_BIT); }};
+    }
+    Accum emulatedAccum() {
+        qw::AccumEmulation* e = emulation.get();
+        return {[e](GLenum op, GLfloat v) { e->operate(op, v); }, [e] { e->clear(); }};
     }
 };
 
@@ -315,10 +223,10 @@ TEST_F(AccumEmulationTest, PicturesMatchGlsOwnAccumulationBuffer) {
     };
     for (const Sequence& c : cases) {
         ASSERT_TRUE(useGolden());
-        c.steps(golden.accum());
+        c.steps(goldenAccum());
         const std::vector<GLubyte> expected = readBack();
         ASSERT_TRUE(useEmulated());
-        c.steps(emulated.accum());
+        c.steps(emulatedAccum());
         const std::vector<GLubyte> got = readBack();
         EXPECT_EQ(differing(expected, got), "") << c.name;
     }
@@ -347,7 +255,7 @@ TEST_F(AccumEmulationTest, ErrorsAndStateAsGlHasThem) {
             ASSERT_TRUE(isGolden ? useGolden() : useEmulated());
             while (glGetError() != GL_NO_ERROR) {
             }
-            c.steps(isGolden ? golden.accum() : emulated.accum());
+            c.steps(isGolden ? goldenAccum() : emulatedAccum());
             const GLenum error = glGetError();
             EXPECT_NE(error, GLenum(GL_NO_ERROR)) << c.name << (isGolden ? " (GL's own)" : " (emulated)");
             if (isGolden)
@@ -362,7 +270,7 @@ TEST_F(AccumEmulationTest, ErrorsAndStateAsGlHasThem) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelZoom(2.0f, 3.0f);
     reinterpret_cast<PFNGLWINDOWPOS2IPROC>(glProc("glWindowPos2i"))(17, 9);
-    emulated.emulation().operate(GL_RETURN, 1.0f);
+    emulation->operate(GL_RETURN, 1.0f);
     GLint alignment = 0;
     GLfloat zoom = 0, raster[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);

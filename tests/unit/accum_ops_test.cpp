@@ -2,6 +2,7 @@
 // buffer that an operation touches.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "core/accum_ops.h"
@@ -51,6 +52,30 @@ TEST(AccumOps, ColoursAreAccumulatedInLinearLight) {
         EXPECT_NEAR(out[1], c.encoded, 1e-5f) << c.encoded;
         EXPECT_FLOAT_EQ(out[3], c.encoded) << c.encoded;
     }
+}
+
+// Framebuffers of 8 bits travel as bytes: every byte decodes as its float
+// would, and comes back as itself.
+TEST(AccumOps, BytesDecodeAndRoundTripAsFloatsDo) {
+    std::vector<std::uint8_t> bytes(256 * 4);
+    for (int k = 0; k < 256; ++k)
+        for (int c = 0; c < 4; ++c)
+            bytes[std::size_t(k) * 4 + std::size_t(c)] = std::uint8_t(k);
+    std::vector<float> accum(bytes.size());
+    qw::accumApply(AccumOp::Load, 1.0f, accum.data(), bytes.data(), 256);
+    std::vector<std::uint8_t> back(bytes.size());
+    qw::accumReturn(1.0f, accum.data(), back.data(), 256);
+    for (int k = 0; k < 256; ++k) {
+        EXPECT_NEAR(accum[std::size_t(k) * 4], qw::srgbToLinear(float(k) / 255.0f), 1e-6f) << k;
+        EXPECT_FLOAT_EQ(accum[std::size_t(k) * 4 + 3], float(k) / 255.0f) << k;
+        EXPECT_EQ(back[std::size_t(k) * 4], k);
+        EXPECT_EQ(back[std::size_t(k) * 4 + 3], k);
+    }
+    // Halfway between two encoded steps rounds up, as the float path does.
+    const float halfway[4] = {qw::srgbToLinear(100.5f / 255.0f) * 1.0001f, 0, 0, 0};
+    std::uint8_t out[4];
+    qw::accumReturn(1.0f, halfway, out, 1);
+    EXPECT_EQ(out[0], 101);
 }
 
 TEST(AccumOps, ReturnClampsToZeroOneAndClearClampsTheValue) {

@@ -115,6 +115,12 @@ AccumEmulation::AccumEmulation(GlProcLookup lookup) {
                           hasExtension("GL_EXT_framebuffer_object");
     srgb_ = major >= 3 || hasExtension("GL_ARB_framebuffer_sRGB") || hasExtension("GL_EXT_framebuffer_sRGB");
     fragmentPrograms_ = hasExtension("GL_ARB_fragment_program");
+    GLint bits = 0;
+    byteColours_ = true;
+    for (GLenum channel : {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS}) {
+        glGetIntegerv(channel, &bits);
+        byteColours_ = byteColours_ && bits <= 8;
+    }
     rectangles_ = hasExtension("GL_ARB_texture_rectangle") || hasExtension("GL_NV_texture_rectangle");
 }
 
@@ -188,23 +194,45 @@ void AccumEmulation::operate(GLenum op, GLfloat value) {
         load(arithmetic, value, a);
 }
 
-void AccumEmulation::load(AccumOp op, float value, const AccumRect& a) {
-    const bool reads = op == AccumOp::Load || op == AccumOp::Accum;
-    if (reads) {
-        scratch_.resize(std::size_t(a.width) * std::size_t(a.height) * 4);
-        PlainPixels plain(bindBuffer_, 0);
-        glReadPixels(a.x, a.y, a.width, a.height, GL_RGBA, GL_FLOAT, scratch_.data());
-    }
+// Rows of the area, a row of the buffer at a time.
+template <typename Pixel, typename F>
+void AccumEmulation::eachRow(const AccumRect& a, std::vector<Pixel>& pixels, F f) {
     for (int row = 0; row < a.height; ++row)
-        accumApply(op, value, &accum_[(std::size_t(a.y + row) * width_ + a.x) * 4],
-                   reads ? &scratch_[std::size_t(row) * a.width * 4] : nullptr, std::size_t(a.width));
+        f(&accum_[(std::size_t(a.y + row) * width_ + a.x) * 4], &pixels[std::size_t(row) * a.width * 4]);
+}
+
+void AccumEmulation::load(AccumOp op, float value, const AccumRect& a) {
+    const std::size_t n = std::size_t(a.width);
+    if (op == AccumOp::Mult || op == AccumOp::Add) {
+        for (int row = 0; row < a.height; ++row)
+            accumApply(op, value, &accum_[(std::size_t(a.y + row) * width_ + a.x) * 4],
+                       static_cast<const float*>(nullptr), n);
+        return;
+    }
+    auto read = [&](auto& pixels, GLenum type) {
+        pixels.resize(n * std::size_t(a.height) * 4);
+        {
+            PlainPixels plain(bindBuffer_, 0);
+            glReadPixels(a.x, a.y, a.width, a.height, GL_RGBA, type, pixels.data());
+        }
+        eachRow(a, pixels, [&](float* acc, const auto* source) { accumApply(op, value, acc, source, n); });
+    };
+    if (byteColours_)
+        read(bytes_, GL_UNSIGNED_BYTE);
+    else
+        read(scratch_, GL_FLOAT);
 }
 
 void AccumEmulation::giveBack(float value, const AccumRect& a) {
-    scratch_.resize(std::size_t(a.width) * std::size_t(a.height) * 4);
-    for (int row = 0; row < a.height; ++row)
-        accumReturn(value, &accum_[(std::size_t(a.y + row) * width_ + a.x) * 4],
-                    &scratch_[std::size_t(row) * a.width * 4], std::size_t(a.width));
+    const std::size_t n = std::size_t(a.width);
+    auto fill = [&](auto& pixels) {
+        pixels.resize(n * std::size_t(a.height) * 4);
+        eachRow(a, pixels, [&](const float* acc, auto* out) { accumReturn(value, acc, out, n); });
+    };
+    if (byteColours_)
+        fill(bytes_);
+    else
+        fill(scratch_);
 
     PlainPixels plain(bindBuffer_, GL_ENABLE_BIT | GL_CURRENT_BIT);
     for (GLenum cap : {GL_ALPHA_TEST, GL_BLEND, GL_COLOR_LOGIC_OP, GL_INDEX_LOGIC_OP, GL_DEPTH_TEST, GL_STENCIL_TEST,
@@ -238,7 +266,10 @@ void AccumEmulation::giveBack(float value, const AccumRect& a) {
     }
     if (windowPos2i_)
         windowPos2i_(a.x, a.y);
-    glDrawPixels(a.width, a.height, GL_RGBA, GL_FLOAT, scratch_.data());
+    if (byteColours_)
+        glDrawPixels(a.width, a.height, GL_RGBA, GL_UNSIGNED_BYTE, bytes_.data());
+    else
+        glDrawPixels(a.width, a.height, GL_RGBA, GL_FLOAT, scratch_.data());
     if (program)
         useProgram_(GLuint(program));
 }

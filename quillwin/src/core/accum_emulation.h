@@ -4,6 +4,7 @@
 // current when called; knows nothing of the window system.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,8 @@ private:
     void load(AccumOp op, float value, const AccumRect& area);
     void giveBack(float value, const AccumRect& area);
     AccumRect area() const;
+    template <typename Pixel, typename F>
+    void eachRow(const AccumRect& a, std::vector<Pixel>& pixels, F f);
 
     PFNGLBINDBUFFERPROC bindBuffer_ = nullptr;
     PFNGLWINDOWPOS2IPROC windowPos2i_ = nullptr;
@@ -54,10 +57,12 @@ private:
     bool legacy_ = true;          // the context has the fixed-function pipeline
     bool framebufferObjects_ = false;
     bool srgb_ = false, fragmentPrograms_ = false, rectangles_ = false;
+    bool byteColours_ = false;    // 8 bits or fewer a channel: pixels travel as bytes
     int width_ = 0, height_ = 0;
     bool tooLarge_ = false;
     std::vector<float> accum_;    // RGBA, rows bottom-up as GL has them
-    std::vector<float> scratch_;
+    std::vector<float> scratch_;  // pixels on their way from or to GL
+    std::vector<std::uint8_t> bytes_;
 };
 
 // Whether the backend's windows lack accumulation buffers and want them

@@ -9,8 +9,65 @@ namespace {
 
 float keep(float v) { return std::clamp(v, -1.0f, 1.0f); }
 
-// A source pixel in the buffer's terms.
+// Bytes decode through a table, and encode by a search of the points where
+// the rounded encoding steps up: pow per channel would cost most of a frame.
+struct ByteTables {
+    float decoded[256];
+    float steps[255];  // linear value where byte k + 1 starts
+    ByteTables() {
+        for (int k = 0; k < 256; ++k)
+            decoded[k] = srgbToLinear(float(k) / 255.0f);
+        for (int k = 0; k < 255; ++k)
+            steps[k] = srgbToLinear((float(k) + 0.5f) / 255.0f);
+    }
+};
+
+const ByteTables& tables() {
+    static const ByteTables t;
+    return t;
+}
+
+// A source channel in the buffer's terms.
 float linear(const float* source, std::size_t i) { return i % 4 == 3 ? source[i] : srgbToLinear(source[i]); }
+float linear(const std::uint8_t* source, std::size_t i) {
+    return i % 4 == 3 ? float(source[i]) / 255.0f : tables().decoded[source[i]];
+}
+
+void put(float* out, std::size_t i, float v) { out[i] = i % 4 == 3 ? v : linearToSrgb(v); }
+void put(std::uint8_t* out, std::size_t i, float v) {
+    const float* steps = tables().steps;
+    out[i] = i % 4 == 3 ? std::uint8_t(std::lround(v * 255.0f))
+                        : std::uint8_t(std::upper_bound(steps, steps + 255, v) - steps);
+}
+
+template <typename Source>
+void apply(AccumOp op, float value, float* accum, const Source* source, std::size_t count) {
+    const std::size_t n = count * 4;
+    switch (op) {
+    case AccumOp::Load:
+        for (std::size_t i = 0; i < n; ++i)
+            accum[i] = keep(linear(source, i) * value);
+        break;
+    case AccumOp::Accum:
+        for (std::size_t i = 0; i < n; ++i)
+            accum[i] = keep(accum[i] + linear(source, i) * value);
+        break;
+    case AccumOp::Mult:
+        for (std::size_t i = 0; i < n; ++i)
+            accum[i] = keep(accum[i] * value);
+        break;
+    case AccumOp::Add:
+        for (std::size_t i = 0; i < n; ++i)
+            accum[i] = keep(accum[i] + value);
+        break;
+    }
+}
+
+template <typename Out>
+void giveBack(float value, const float* accum, Out* out, std::size_t count) {
+    for (std::size_t i = 0; i < count * 4; ++i)
+        put(out, i, std::clamp(accum[i] * value, 0.0f, 1.0f));
+}
 
 }  // namespace
 
@@ -36,32 +93,17 @@ AccumRect accumArea(int width, int height, bool scissorOn, AccumRect scissor) {
 }
 
 void accumApply(AccumOp op, float value, float* accum, const float* source, std::size_t count) {
-    const std::size_t n = count * 4;
-    switch (op) {
-    case AccumOp::Load:
-        for (std::size_t i = 0; i < n; ++i)
-            accum[i] = keep(linear(source, i) * value);
-        break;
-    case AccumOp::Accum:
-        for (std::size_t i = 0; i < n; ++i)
-            accum[i] = keep(accum[i] + linear(source, i) * value);
-        break;
-    case AccumOp::Mult:
-        for (std::size_t i = 0; i < n; ++i)
-            accum[i] = keep(accum[i] * value);
-        break;
-    case AccumOp::Add:
-        for (std::size_t i = 0; i < n; ++i)
-            accum[i] = keep(accum[i] + value);
-        break;
-    }
+    apply(op, value, accum, source, count);
+}
+void accumApply(AccumOp op, float value, float* accum, const std::uint8_t* source, std::size_t count) {
+    apply(op, value, accum, source, count);
 }
 
 void accumReturn(float value, const float* accum, float* out, std::size_t count) {
-    for (std::size_t i = 0; i < count * 4; ++i) {
-        const float v = std::clamp(accum[i] * value, 0.0f, 1.0f);
-        out[i] = i % 4 == 3 ? v : linearToSrgb(v);
-    }
+    giveBack(value, accum, out, count);
+}
+void accumReturn(float value, const float* accum, std::uint8_t* out, std::size_t count) {
+    giveBack(value, accum, out, count);
 }
 
 void accumClear(const float clear[4], float* accum, std::size_t count) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qw {
 
@@ -24,13 +25,16 @@ struct AccumRect {
 // or only what lies inside the scissor box while the scissor test is on.
 AccumRect accumArea(int width, int height, bool scissorOn, AccumRect scissor);
 
-// One operation over count RGBA pixels; source (the read buffer's colours)
-// is used by Load and Accum only.
+// One operation over count RGBA pixels; source (the read buffer's colours,
+// as floats or, for framebuffers of 8 bits or fewer, as bytes) is used by
+// Load and Accum only.
 void accumApply(AccumOp op, float value, float* accum, const float* source, std::size_t count);
+void accumApply(AccumOp op, float value, float* accum, const std::uint8_t* source, std::size_t count);
 
 // GL_RETURN: the accumulated colours times value, clamped to [0, 1], in
-// the framebuffer's encoding.
+// the framebuffer's encoding (bytes rounded to nearest).
 void accumReturn(float value, const float* accum, float* out, std::size_t count);
+void accumReturn(float value, const float* accum, std::uint8_t* out, std::size_t count);
 
 // Clears count RGBA pixels to the clear value (clamped to [-1, 1]).
 void accumClear(const float clear[4], float* accum, std::size_t count);
