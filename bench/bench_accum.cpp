@@ -134,10 +134,9 @@ int main(int argc, char** argv) {
         emulated.makeCurrent();
         emulation.reset();
         emulated.release();
-        printf("accum: %dx%d %d-pass jitter frames per second, emulated (CPU) %.1f, GL's own %.1f\n", SIZE, SIZE,
-               PASSES, median(emulatedRates), median(realRates));
-        printf("accum: jitter frames per second, emulated/GL's own = %.2f (median of %zu paired rounds)\n",
-               median(ratios), ratios.size());
+        printf("accum: emulated/GL's own %dx%d %d-pass jitter frames per second = %.2f "
+               "(%.1f against %.1f, median of %zu paired rounds)\n",
+               SIZE, SIZE, PASSES, median(ratios), median(emulatedRates), median(realRates), ratios.size());
     }
     XCloseDisplay(dpy);
     return 0;
