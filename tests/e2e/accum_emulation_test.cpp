@@ -232,36 +232,48 @@ TEST_F(AccumEmulationTest, PicturesMatchGlsOwnAccumulationBuffer) {
     }
 }
 
+// Runs f with a complete framebuffer object of its own bound.
+void withFramebufferObject(const std::function<void()>& f) {
+    auto gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(glProc("glGenFramebuffers"));
+    auto bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(glProc("glBindFramebuffer"));
+    auto remove = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(glProc("glDeleteFramebuffers"));
+    auto genRb = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(glProc("glGenRenderbuffers"));
+    auto bindRb = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(glProc("glBindRenderbuffer"));
+    auto storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(glProc("glRenderbufferStorage"));
+    auto attach = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(glProc("glFramebufferRenderbuffer"));
+    auto removeRb = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(glProc("glDeleteRenderbuffers"));
+    GLuint fbo = 0, colour = 0;
+    genRb(1, &colour);
+    bindRb(GL_RENDERBUFFER, colour);
+    storage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    gen(1, &fbo);
+    bind(GL_FRAMEBUFFER, fbo);
+    attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    f();
+    bind(GL_FRAMEBUFFER, 0);
+    remove(1, &fbo);
+    removeRb(1, &colour);
+}
+
 TEST_F(AccumEmulationTest, ErrorsAndStateAsGlHasThem) {
     struct Case {
         const char* name;
         std::function<void(const Accum&)> steps;
+        GLenum expected;
     } cases[] = {
-        {"an unknown operation", [](const Accum& a) { a.op(GL_ADD + 100, 1.0f); }},
-        {"a framebuffer object bound",
-         [](const Accum& a) {
-             auto gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(glProc("glGenFramebuffers"));
-             auto bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(glProc("glBindFramebuffer"));
-             GLuint fbo = 0;
-             gen(1, &fbo);
-             bind(GL_FRAMEBUFFER, fbo);
-             a.op(GL_LOAD, 1.0f);
-             bind(GL_FRAMEBUFFER, 0);
-         }},
+        {"an unknown operation", [](const Accum& a) { a.op(GL_ADD + 100, 1.0f); }, GL_INVALID_ENUM},
+        {"an operation with a framebuffer object bound",
+         [](const Accum& a) { withFramebufferObject([&] { a.op(GL_LOAD, 1.0f); }); }, GL_INVALID_OPERATION},
+        {"a clear with a framebuffer object bound", [](const Accum& a) { withFramebufferObject(a.clear); },
+         GL_NO_ERROR},
     };
     for (const Case& c : cases) {
-        GLenum errorOfGl = GL_NO_ERROR;
         for (bool isGolden : {true, false}) {
             ASSERT_TRUE(isGolden ? useGolden() : useEmulated());
             while (glGetError() != GL_NO_ERROR) {
             }
             c.steps(isGolden ? goldenAccum() : emulatedAccum());
-            const GLenum error = glGetError();
-            EXPECT_NE(error, GLenum(GL_NO_ERROR)) << c.name << (isGolden ? " (GL's own)" : " (emulated)");
-            if (isGolden)
-                errorOfGl = error;
-            else
-                EXPECT_EQ(error, errorOfGl) << c.name;
+            EXPECT_EQ(glGetError(), c.expected) << c.name << (isGolden ? " (GL's own)" : " (emulated)");
         }
     }
 

@@ -48,7 +48,8 @@ QW_API void qwAccum(GLenum op, GLfloat value) {
 QW_API void qwClear(GLbitfield mask) {
     // A mask GL rejects clears nothing, the emulated buffer included.
     if ((mask & GL_ACCUM_BUFFER_BIT) && !(mask & ~kClearBits)) {
-        if (AccumEmulation* e = currentAccumEmulation()) {
+        AccumEmulation* e = currentAccumEmulation();
+        if (e && e->available()) {
             e->clear();
             mask &= ~GLbitfield(GL_ACCUM_BUFFER_BIT);
             if (!mask)

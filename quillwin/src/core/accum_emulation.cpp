@@ -111,8 +111,7 @@ AccumEmulation::AccumEmulation(GlProcLookup lookup) {
     }
     if (!legacy_)
         return;  // glGetString(GL_EXTENSIONS) is gone there, and nothing below is needed
-    framebufferObjects_ = major >= 3 || hasExtension("GL_ARB_framebuffer_object") ||
-                          hasExtension("GL_EXT_framebuffer_object");
+    framebufferObjects_ = major >= 3 || hasExtension("GL_ARB_framebuffer_object");
     srgb_ = major >= 3 || hasExtension("GL_ARB_framebuffer_sRGB") || hasExtension("GL_EXT_framebuffer_sRGB");
     fragmentPrograms_ = hasExtension("GL_ARB_fragment_program");
     GLint bits = 0;
@@ -140,22 +139,16 @@ void AccumEmulation::resize(int width, int height) {
         accum_.assign(std::size_t(width) * std::size_t(height) * 4, 0.0f);
 }
 
-bool AccumEmulation::usable() {
-    if (!legacy_) {
-        raiseInvalidOperation();
+bool AccumEmulation::framebufferObjectBound() const {
+    if (!framebufferObjects_)
         return false;
-    }
-    if (framebufferObjects_) {
-        GLint draw = 0, read = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-        if (draw || read) {  // a framebuffer object has no accumulation buffer
-            raiseInvalidOperation();
-            return false;
-        }
-    }
-    return !tooLarge_ && width_ > 0 && height_ > 0;
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    return draw || read;
 }
+
+bool AccumEmulation::holdsPixels() const { return !tooLarge_ && width_ > 0 && height_ > 0; }
 
 AccumRect AccumEmulation::area() const {
     GLint box[4] = {0, 0, 0, 0};
@@ -164,7 +157,9 @@ AccumRect AccumEmulation::area() const {
 }
 
 void AccumEmulation::clear() {
-    if (!usable())
+    // A framebuffer object has no accumulation buffer to clear; GL ignores
+    // the bit there.
+    if (!legacy_ || framebufferObjectBound() || !holdsPixels())
         return;
     GLfloat value[4] = {0, 0, 0, 0};
     glGetFloatv(GL_ACCUM_CLEAR_VALUE, value);
@@ -183,7 +178,11 @@ void AccumEmulation::operate(GLenum op, GLfloat value) {
     case GL_RETURN: break;
     default: raiseInvalidEnum(); return;
     }
-    if (!usable())
+    if (!legacy_ || framebufferObjectBound()) {
+        raiseInvalidOperation();
+        return;
+    }
+    if (!holdsPixels())
         return;
     const AccumRect a = area();
     if (a.empty())

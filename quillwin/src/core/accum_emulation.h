@@ -34,6 +34,9 @@ public:
 
     // The window's size; the contents are lost (zeros) when it changes.
     void resize(int width, int height);
+    // False in a context that has no accumulation buffers to speak of (core,
+    // forward-compatible): glClear's accumulation bit is GL's to refuse there.
+    bool available() const { return legacy_; }
     // glClear(GL_ACCUM_BUFFER_BIT): to GL's clear-accum value, inside the
     // scissor box.
     void clear();
@@ -43,7 +46,8 @@ public:
     void operate(GLenum op, GLfloat value);
 
 private:
-    bool usable();
+    bool framebufferObjectBound() const;
+    bool holdsPixels() const;
     void load(AccumOp op, float value, const AccumRect& area);
     void giveBack(float value, const AccumRect& area);
     AccumRect area() const;
