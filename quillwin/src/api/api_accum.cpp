@@ -27,9 +27,15 @@ bool isAccumBitsQuery(GLenum pname) {
            pname == GL_ACCUM_ALPHA_BITS;
 }
 
-// The emulated buffer's bits for an accumulation-bits query in such a
-// window, else nothing.
-bool emulatedAccumBits(GLenum pname) { return isAccumBitsQuery(pname) && currentAccumEmulation(); }
+// An accumulation-bits query in such a window answers the emulated
+// buffer's bits; everything else is GL's.
+template <typename T>
+void routedGet(void (*get)(GLenum, T*), GLenum pname, T* params, T emulatedBits) {
+    if (params && isAccumBitsQuery(pname) && currentAccumEmulation())
+        *params = emulatedBits;
+    else
+        get(pname, params);
+}
 
 constexpr GLbitfield kClearBits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT |
                                   GL_ACCUM_BUFFER_BIT;
@@ -60,31 +66,16 @@ QW_API void qwClear(GLbitfield mask) {
 }
 
 QW_API void qwGetIntegerv(GLenum pname, GLint* params) {
-    if (params && emulatedAccumBits(pname))
-        *params = kEmulatedAccumBits;
-    else
-        glGetIntegerv(pname, params);
+    routedGet(glGetIntegerv, pname, params, GLint(kEmulatedAccumBits));
 }
-
 QW_API void qwGetFloatv(GLenum pname, GLfloat* params) {
-    if (params && emulatedAccumBits(pname))
-        *params = GLfloat(kEmulatedAccumBits);
-    else
-        glGetFloatv(pname, params);
+    routedGet(glGetFloatv, pname, params, GLfloat(kEmulatedAccumBits));
 }
-
 QW_API void qwGetDoublev(GLenum pname, GLdouble* params) {
-    if (params && emulatedAccumBits(pname))
-        *params = GLdouble(kEmulatedAccumBits);
-    else
-        glGetDoublev(pname, params);
+    routedGet(glGetDoublev, pname, params, GLdouble(kEmulatedAccumBits));
 }
-
 QW_API void qwGetBooleanv(GLenum pname, GLboolean* params) {
-    if (params && emulatedAccumBits(pname))
-        *params = GL_TRUE;
-    else
-        glGetBooleanv(pname, params);
+    routedGet(glGetBooleanv, pname, params, GLboolean(GL_TRUE));
 }
 
 }  // extern "C"
