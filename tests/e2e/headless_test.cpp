@@ -102,6 +102,35 @@ TEST_F(Headless, GameModeResizesTheVirtualScreenAndTheDesktopSizeComesBackAtExit
     EXPECT_TRUE(near(img.at(900, 700), Rgb{0, 0, 0}, 0));       // beyond its 800x600
 }
 
+// Keys and clicks from the device stream reach the window under the pointer
+// with their modifiers, and the emulated accumulation buffer averages two
+// frames as GL's own does on X (in linear light: 188, not 128).
+TEST_F(Headless, StreamInputAndTheAccumulationBufferReachARealProgram) {
+    const std::string stream = dir + "/input";
+    FILE* f = std::fopen(stream.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("pointer move 150 130\n"
+               "pointer button 1 press\n"
+               "pointer button 1 release\n"
+               "key press Shift_L\nkey press a\nkey release a\nkey release Shift_L\n"
+               "key press Escape\n",
+               f);
+    std::fclose(f);
+    Program p = start("accumprobe", {"-vdev", stream});
+    EXPECT_EQ(p.waitForExit(), exitedWith(0)) << p.stderrText();
+    EXPECT_EQ(p.stdoutText(),
+              "drawn accum bits 16 16 error 0x0\n"
+              "mouse 0 0 at 50 30\n"
+              "mouse 0 1 at 50 30\n"
+              "key 65 at 50 30 mods 1\n"
+              "key 27 at 50 30 mods 0\n")
+        << p.stderrText();
+    EXPECT_EQ(p.stderrText(), "");
+    Image img = Image::readPng(shot);
+    ASSERT_EQ(img.width(), 1280);
+    EXPECT_TRUE(near(img.at(200, 150), Rgb{188, 0, 188}, 2));
+}
+
 TEST_F(Headless, BackendChoiceAndDisplayOptionsAreReported) {
     struct Case {
         std::vector<std::string> args;

@@ -530,6 +530,16 @@ QW_API void qwBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig
 QW_API void qwDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void *pixels);
 QW_API void qwCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type);
 
+/* Accumulation buffers are emulated where the window system gives none.
+ * These calls come to the toolkit through the macros below, and go straight
+ * to GL in every window whose accumulation buffer is GL's own. */
+QW_API void qwAccum(GLenum op, GLfloat value);
+QW_API void qwClear(GLbitfield mask);
+QW_API void qwGetIntegerv(GLenum pname, GLint *params);
+QW_API void qwGetFloatv(GLenum pname, GLfloat *params);
+QW_API void qwGetDoublev(GLenum pname, GLdouble *params);
+QW_API void qwGetBooleanv(GLenum pname, GLboolean *params);
+
 #ifndef QW_TOOLKIT_SOURCE
 #define glMaterialfv qwMaterialfv
 #define glMaterialiv qwMaterialiv
@@ -547,6 +557,12 @@ QW_API void qwCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
 #define glBitmap qwBitmap
 #define glDrawPixels qwDrawPixels
 #define glCopyPixels qwCopyPixels
+#define glAccum qwAccum
+#define glClear qwClear
+#define glGetIntegerv qwGetIntegerv
+#define glGetFloatv qwGetFloatv
+#define glGetDoublev qwGetDoublev
+#define glGetBooleanv qwGetBooleanv
 #endif
 
 #ifdef __cplusplus

@@ -4,6 +4,7 @@
 #include <quillwin/quillwin.h>
 
 #include "api/api_checks.h"
+#include "core/accum_emulation.h"
 #include "core/index_emulation.h"
 #include "core/joystick_poll.h"
 #include "core/main_loop.h"
@@ -61,6 +62,8 @@ int windowQuery(GLenum query) {
         fb.rgba = false;
         fb.colormapSize = kColormapSize;
     }
+    if (w->accumEmulation)
+        fb.accumRed = fb.accumGreen = fb.accumBlue = fb.accumAlpha = kEmulatedAccumBits;
     switch (query) {
     case GLUT_WINDOW_BUFFER_SIZE: return fb.bufferSize;
     case GLUT_WINDOW_STENCIL_SIZE: return fb.stencil;

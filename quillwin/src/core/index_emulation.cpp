@@ -10,6 +10,7 @@
 
 #include <quillwin/quillwin.h>
 
+#include "accum_emulation.h"
 #include "dispatch.h"
 #include "index_image.h"
 #include "report.h"
@@ -208,6 +209,10 @@ constexpr std::uint64_t kMaxIndexImagePixels = std::uint64_t(1) << 24;
 
 PixelFormatRequest emulatedFormat(PixelFormatRequest format) {
     format.mode &= ~unsigned(GLUT_INDEX);
+    if (accumEmulationOffered()) {  // the toolkit's buffer stands in for one the backend lacks
+        format.mode &= ~unsigned(GLUT_ACCUM);
+        format.minAccumBits = 0;
+    }
     return format;
 }
 

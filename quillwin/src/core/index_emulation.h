@@ -65,7 +65,8 @@ private:
     GLenum materialUnit_ = 0, indexUnit_ = 0, mapUnit_ = 0;
 };
 
-// The format the backend is asked for: colour-index requests become RGBA.
+// The format the backend is asked for: colour-index requests become RGBA,
+// and accumulation buffers are not asked for where the toolkit emulates them.
 PixelFormatRequest emulatedFormat(PixelFormatRequest format);
 
 // The emulation of the window whose context is current, or null.

@@ -46,7 +46,25 @@ constexpr CharacterKey kCharacters[] = {
     {0xffaa, '*'},   {0xffab, '+'}, {0xffad, '-'}, {0xffae, '.'}, {0xffaf, '/'}, {0xffbd, '='},
 };
 
+// The US layout's printable keys: unshifted face, shifted face.
+constexpr char kShiftPairs[][2] = {
+    {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'}, {'5', '%'}, {'6', '^'}, {'7', '&'},
+    {'8', '*'}, {'9', '('}, {'0', ')'}, {'-', '_'}, {'=', '+'}, {'[', '{'}, {']', '}'},
+    {'\\', '|'}, {';', ':'}, {'\'', '"'}, {'`', '~'}, {',', '<'}, {'.', '>'}, {'/', '?'},
+};
+
 }  // namespace
+
+unsigned long keysymForShift(unsigned long keysym, bool shift) {
+    if (keysym >= 'a' && keysym <= 'z')
+        return shift ? keysym - 'a' + 'A' : keysym;
+    if (keysym >= 'A' && keysym <= 'Z')
+        return shift ? keysym : keysym - 'A' + 'a';
+    for (const auto& pair : kShiftPairs)
+        if (keysym == static_cast<unsigned char>(pair[0]) || keysym == static_cast<unsigned char>(pair[1]))
+            return static_cast<unsigned char>(pair[shift ? 1 : 0]);
+    return keysym;
+}
 
 bool keysymToGlut(unsigned long keysym, int& key, int& special) {
     key = -1;

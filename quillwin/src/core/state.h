@@ -15,6 +15,7 @@
 namespace qw {
 
 class IndexEmulation;
+class AccumEmulation;
 
 struct WindowCallbacks {
     Callback<> display;
@@ -82,6 +83,7 @@ struct Window {
     bool destroying = false;
     uint64_t serial = 0;         // never reused, unlike ids: tells a new window from a gone one
     std::shared_ptr<IndexEmulation> indexEmulation;  // colour-index windows
+    std::shared_ptr<AccumEmulation> accumEmulation;  // GLUT_ACCUM windows of a backend without them
     bool singleBuffered = false;  // flushed after each display callback
 
     WindowCallbacks cb;

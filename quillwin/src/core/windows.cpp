@@ -5,6 +5,7 @@
 
 #include <quillwin/quillwin.h>
 
+#include "accum_emulation.h"
 #include "backend.h"
 #include "dispatch.h"
 #include "index_emulation.h"
@@ -116,6 +117,9 @@ int createWindowWith(const std::string& title, int parent, int x, int y, int wid
             return 0;
         }
     }
+    if (accumEmulationOffered() && ((s.init.format.mode & GLUT_ACCUM) || s.init.format.minAccumBits > 0) &&
+        backend().framebufferInfo(native).accumRed == 0)
+        w->accumEmulation = std::make_shared<AccumEmulation>([](const char* name) { return backend().procAddress(name); });
     w->singleBuffered = !(request.format.mode & GLUT_DOUBLE);
     w->width = request.width;
     w->height = request.height;

@@ -9,6 +9,7 @@
 
 #include <EGL/eglext.h>
 
+#include "core/accum_emulation.h"
 #include "core/exit_signals.h"
 #include "core/mode_restore.h"
 #include "core/quote.h"
@@ -71,6 +72,8 @@ bool HeadlessBackend::open(const std::string&, bool, std::string& error) {
         error = "EGL offers no desktop OpenGL";
         return false;
     }
+    // EGL configurations have no accumulation buffers: the toolkit keeps them.
+    setAccumEmulationOffered(true);
     if (const char* shot = std::getenv("QUILLWIN_SCREENSHOT"); shot && *shot) {
         screenshotPath_ = shot;
         // SIGINT, SIGTERM and SIGHUP end the program through the loop, which
@@ -94,6 +97,7 @@ void HeadlessBackend::close() {
     if (dpy_ == EGL_NO_DISPLAY) return;
     writeExitScreenshot();
     unwatchExitSignals();
+    setAccumEmulationOffered(false);
     eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     for (HeadlessWindow* w : records_) {
         if (w->surface != EGL_NO_SURFACE) eglDestroySurface(dpy_, w->surface);

@@ -100,7 +100,7 @@ void HeadlessBackend::deliverKey(const SyntheticInput& in) {
     if (press && !held) keysDown_.push_back(in.keysym);
     if (!press) std::erase(keysDown_, in.keysym);
     int key = -1, special = 0;
-    const bool known = keysymToGlut(in.keysym, key, special);
+    const bool known = keysymToGlut(keysymForShift(in.keysym, modifiers_ & GLUT_ACTIVE_SHIFT), key, special);
     const int mod = keysymModifier(in.keysym);
     // Control letters come as control characters, as with an X keyboard.
     if (key >= 0 && (modifiers_ & GLUT_ACTIVE_CTRL) && ((key >= '@' && key <= '_') || (key >= 'a' && key <= 'z')))
