@@ -90,7 +90,8 @@ void HeadlessBackend::writeExitScreenshot() {
     exitShotWritten_ = true;
     restoreVideoMode();  // the way out gives the desktop its size back first
     std::string error;
-    if (!saveScreenshot(screenshotPath_, error)) warning("%s", error.c_str());
+    if (!saveScreenshot(screenshotPath_, error))
+        warning("cannot write the screenshot '%s': %s", quoteText(screenshotPath_, 200).c_str(), error.c_str());
 }
 
 void HeadlessBackend::close() {

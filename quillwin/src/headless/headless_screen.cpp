@@ -5,10 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include <png.h>
-
 #include "headless_backend.h"
-#include "core/quote.h"
+#include "core/png_write.h"
 #include "quillwin/quillwin.h"
 
 namespace qw::headless {
@@ -137,35 +135,16 @@ std::vector<uint8_t> HeadlessBackend::composite() const {
 }
 
 bool HeadlessBackend::saveScreenshot(const std::string& path, std::string& error) {
-    const std::string shown = "'" + quoteText(path, 200) + "'";
     if (current_) glFinish();
     std::vector<uint8_t> rgb = composite();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write the screenshot " + shown + ": " + std::strerror(errno);
-        return false;
+    std::vector<uint8_t> rgba(rgb.size() / 3 * 4, 255);
+    for (size_t i = 0, j = 0; i < rgb.size(); i += 3, j += 4) {
+        rgba[j] = rgb[i];
+        rgba[j + 1] = rgb[i + 1];
+        rgba[j + 2] = rgb[i + 2];
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    volatile bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) {
-        ok = false;
-    } else if (ok) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, png_uint_32(screenW_), png_uint_32(screenH_), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 1);  // speed over size: these are test and gallery pictures
-        png_write_info(png, info);
-        for (int y = 0; y < screenH_; ++y) png_write_row(png, &rgb[size_t(y) * size_t(screenW_) * 3]);
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write the screenshot " + shown;
-        return false;
-    }
-    return true;
+    // Through a new file renamed into place: a reader never finds it half written.
+    return writePng(path, screenW_, screenH_, rgba, error);
 }
 
 }  // namespace qw::headless
