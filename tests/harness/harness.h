@@ -11,6 +11,17 @@
 //     Program& run(name, {args...});         // started with DISPLAY=x's display
 //     Program& run(name, Program::Options{.args = {...}, .workDir = ...});
 //
+// Both backends (desktop.h, backend.h) ------------------------------------------
+//   class MySuite : public BackendTest {};  TEST_P(MySuite, Case) {...}
+//   INSTANTIATE_TEST_SUITE_P(, MySuite, bothBackends(), backendCaseName);  // Case/x11, Case/headless
+//     Desktop desk;  Program& run(name, Options);  bool headless();
+//   Desktop: run(name, Options)  // headless: QUILLWIN_BACKEND=headless, no DISPLAY, a -vdev FIFO
+//     std::optional<ScreenWindow> waitForWindow(title, Rect headlessPlace);  // unplaced(w, h, n)
+//     typeKey/typeText/keyDown/keyUp/movePointer/buttonDown/buttonUp  // headless: stream lines
+//     Image grabScreen();  XServer& x11();  differences()  // the table of what differs
+//   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(),
+//     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), x11()
+//
 // Waiting --------------------------------------------------------------------
 //   bool waitUntil(std::function<bool()> condition, Millis timeout = kDefaultTimeout,
 //                  Millis poll = 10ms);
@@ -84,6 +95,8 @@
 //   keepForFailure(image, "label") / keepTextForFailure(text, "label").
 
 #include "artifacts.h"
+#include "backend.h"
+#include "desktop.h"
 #include "fixture.h"
 #include "image.h"
 #include "process.h"
