@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -231,9 +232,25 @@ void ScreenWindow::release(int button) const {
 }
 
 void ScreenWindow::click(int button, int x, int y) const {
-  if (xwindow_) return xwindow_->click(button, x, y);
   press(button, x, y);
   release(button);
+}
+
+void ScreenWindow::drag(int button, Point from, Point to, int steps) const {
+  press(button, from.x, from.y);
+  steps = std::max(steps, 1);
+  for (int i = 1; i <= steps; ++i)
+    movePointer(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+  release(button);
+}
+
+void ScreenWindow::scroll(int clicks, int x, int y) const {
+  movePointer(x, y);
+  const int button = clicks > 0 ? 4 : 5;
+  for (int i = 0; i < std::abs(clicks); ++i) {
+    desktop_->buttonDown(button);
+    desktop_->buttonUp(button);
+  }
 }
 
 }  // namespace qw::test

@@ -55,6 +55,8 @@ class ScreenWindow {
   void press(int button, int x, int y) const;
   void release(int button) const;
   void click(int button, int x, int y) const;
+  void drag(int button, Point from, Point to, int steps = 10) const;
+  void scroll(int clicks, int x, int y) const;  // > 0 up (button 4), < 0 down (button 5)
   const XWindow* x11() const { return xwindow_ ? &*xwindow_ : nullptr; }
 
  private:

@@ -20,7 +20,7 @@
 //     typeKey/typeText/keyDown/keyUp/movePointer/buttonDown/buttonUp  // headless: stream lines
 //     Image grabScreen();  XServer& x11();  differences()  // the table of what differs
 //   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(),
-//     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), x11()
+//     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11()
 //
 // Waiting --------------------------------------------------------------------
 //   bool waitUntil(std::function<bool()> condition, Millis timeout = kDefaultTimeout,
