@@ -14,6 +14,7 @@
 // Both backends (desktop.h, backend.h) ------------------------------------------
 //   class MySuite : public BackendTest {};  TEST_P(MySuite, Case) {...}
 //   INSTANTIATE_TEST_SUITE_P(, MySuite, bothBackends(), backendCaseName);  // Case/x11, Case/headless
+//   (x11Only() for a suite of X-specific cases on the same fixture)
 //     Desktop desk;  Program& run(name, Options);  bool headless();
 //   Desktop: run(name, Options)  // headless: QUILLWIN_BACKEND=headless, no DISPLAY, a -vdev FIFO
 //     std::optional<ScreenWindow> waitForWindow(title, Rect headlessPlace);  // unplaced(w, h, n)
