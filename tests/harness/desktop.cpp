@@ -113,11 +113,12 @@ Program& Desktop::run(std::string name, Program::Options options) {
   return *runs_.back()->program;
 }
 
-std::optional<ScreenWindow> Desktop::waitForWindow(std::string_view title, Rect headlessPlace, Millis timeout) {
+std::optional<ScreenWindow> Desktop::waitForWindow(std::string_view title, Rect headlessPlace, int headlessNumber,
+                                                   Millis timeout) {
   if (!headless()) {
     std::optional<XWindow> w = x_->waitForWindow(title, timeout);
     if (!w) return std::nullopt;
-    return ScreenWindow(*this, std::move(w), Rect{});
+    return ScreenWindow(*this, std::move(w), Rect{}, 0);
   }
   // The stream is opened at start-up, before any window.
   if (runs_.empty()) return std::nullopt;
@@ -130,7 +131,7 @@ std::optional<ScreenWindow> Desktop::waitForWindow(std::string_view title, Rect 
       },
       timeout);
   if (!reading) return std::nullopt;
-  return ScreenWindow(*this, std::nullopt, headlessPlace);
+  return ScreenWindow(*this, std::nullopt, headlessPlace, headlessNumber);
 }
 
 bool Desktop::send(const std::string& lines) {
@@ -214,6 +215,11 @@ Image ScreenWindow::grab() const {
 }
 
 bool ScreenWindow::activate() const { return xwindow_ ? xwindow_->activate() : true; }
+
+void ScreenWindow::close() const {
+  if (xwindow_) return xwindow_->closeFromWindowManager();
+  desktop_->send("window close " + std::to_string(number_) + "\n");
+}
 
 void ScreenWindow::movePointer(int x, int y) const {
   if (xwindow_) return xwindow_->movePointer(x, y);

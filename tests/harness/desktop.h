@@ -57,15 +57,17 @@ class ScreenWindow {
   void click(int button, int x, int y) const;
   void drag(int button, Point from, Point to, int steps = 10) const;
   void scroll(int clicks, int x, int y) const;  // > 0 up (button 4), < 0 down (button 5)
+  void close() const;  // as the window manager's close button
   const XWindow* x11() const { return xwindow_ ? &*xwindow_ : nullptr; }
 
  private:
   friend class Desktop;
-  ScreenWindow(Desktop& desktop, std::optional<XWindow> xwindow, Rect place)
-      : desktop_(&desktop), xwindow_(std::move(xwindow)), place_(place) {}
+  ScreenWindow(Desktop& desktop, std::optional<XWindow> xwindow, Rect place, int number)
+      : desktop_(&desktop), xwindow_(std::move(xwindow)), place_(place), number_(number) {}
   Desktop* desktop_;
   std::optional<XWindow> xwindow_;
   Rect place_;
+  int number_;
 };
 
 class Desktop {
@@ -86,8 +88,9 @@ class Desktop {
   Program& run(std::string name, Program::Options options = {});
 
   // X11: the managed window titled `title`. Headless: the window at
-  // headlessPlace, once the program reads its stream.
-  std::optional<ScreenWindow> waitForWindow(std::string_view title, Rect headlessPlace,
+  // headlessPlace, numbered headlessNumber by the toolkit, once the program
+  // reads its stream.
+  std::optional<ScreenWindow> waitForWindow(std::string_view title, Rect headlessPlace, int headlessNumber = 1,
                                             Millis timeout = kDefaultTimeout);
 
   // Input (key names as in xwindow.h), to the latest program under headless.

@@ -17,10 +17,11 @@
 //   (x11Only() for a suite of X-specific cases on the same fixture)
 //     Desktop desk;  Program& run(name, Options);  bool headless();
 //   Desktop: run(name, Options)  // headless: QUILLWIN_BACKEND=headless, no DISPLAY, a -vdev FIFO
-//     std::optional<ScreenWindow> waitForWindow(title, Rect headlessPlace);  // unplaced(w, h, n)
+//     std::optional<ScreenWindow> waitForWindow(title, Rect headlessPlace, int headlessNumber = 1);
+//       // headlessPlace: the window's rectangle there, unplaced(w, h, n) if the program sets none
 //     typeKey/typeText/keyDown/keyUp/movePointer/buttonDown/buttonUp  // headless: stream lines
 //     Image grabScreen();  XServer& x11();  differences()  // the table of what differs
-//   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(),
+//   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(), close(),
 //     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11()
 //
 // Waiting --------------------------------------------------------------------
