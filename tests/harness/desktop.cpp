@@ -16,9 +16,12 @@ namespace qw::test {
 
 namespace {
 
-// The one table of what differs.
-const BackendDifferences kX11{.windowManager = true, .titles = true, .popupMenus = true, .cascade = 0};
-const BackendDifferences kHeadless{.windowManager = false, .titles = false, .popupMenus = false, .cascade = 32};
+// The one table of what differs. Under headless the screen is the
+// program's own, drawn on request from its stream.
+const BackendDifferences kX11{
+    .windowManager = true, .titles = true, .popupMenus = true, .grabWhileBusy = true, .cascade = 0};
+const BackendDifferences kHeadless{
+    .windowManager = false, .titles = false, .popupMenus = false, .grabWhileBusy = false, .cascade = 32};
 
 // A stream key name for one key of the test's names ("a", "A", "+", "Escape"),
 // and whether Shift must be held for it, as on a US keyboard.

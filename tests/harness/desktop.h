@@ -34,6 +34,7 @@ struct BackendDifferences {
   bool windowManager;  // frames, placement and focus by a window manager
   bool titles;         // window titles can be read back
   bool popupMenus;     // a menu button opens a pop-up menu
+  bool grabWhileBusy;  // the screen can be read while the program is busy in a callback
   int cascade;         // an unplaced top-level window n stands at (n, n) * cascade
 };
 const BackendDifferences& differencesOf(Backend backend);
