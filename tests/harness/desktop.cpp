@@ -224,6 +224,21 @@ void ScreenWindow::close() const {
   desktop_->send("window close " + std::to_string(number_) + "\n");
 }
 
+std::optional<ScreenWindow> ScreenWindow::subwindow(Rect place, Millis timeout) const {
+  const Rect at{geometry().x + place.x, geometry().y + place.y, place.width, place.height};
+  if (!xwindow_) return ScreenWindow(*desktop_, std::nullopt, at, 0);
+  std::optional<XWindow> found;
+  waitUntil(
+      [&] {
+        for (const XWindow& c : xwindow_->children())
+          if (c.geometry() == at) found = c;
+        return found.has_value();
+      },
+      timeout);
+  if (!found) return std::nullopt;
+  return ScreenWindow(*desktop_, std::move(found), Rect{}, 0);
+}
+
 void ScreenWindow::movePointer(int x, int y) const {
   if (xwindow_) return xwindow_->movePointer(x, y);
   desktop_->movePointer(place_.x + x, place_.y + y);

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "backend.h"
@@ -59,6 +61,9 @@ class ScreenWindow {
   void drag(int button, Point from, Point to, int steps = 10) const;
   void scroll(int clicks, int x, int y) const;  // > 0 up (button 4), < 0 down (button 5)
   void close() const;  // as the window manager's close button
+  // The subwindow at `place` in this window's coordinates: under X11 the
+  // child with exactly that rectangle, once there is one.
+  std::optional<ScreenWindow> subwindow(Rect place, Millis timeout = kDefaultTimeout) const;
   const XWindow* x11() const { return xwindow_ ? &*xwindow_ : nullptr; }
 
  private:
@@ -119,13 +124,22 @@ class Desktop {
   std::vector<std::unique_ptr<Run>> runs_;
 };
 
-// A fixture parameterised by the backend (see backend.h).
-class BackendTest : public ::testing::TestWithParam<Backend> {
+// A fixture parameterised by the backend (see backend.h), or by a tuple of
+// the backend and more (Combine(bothBackends(), Values(...))).
+template <class Param = Backend>
+class BackendTestOf : public ::testing::TestWithParam<Param> {
  protected:
+  static Backend backendOf(const Param& p) {
+    if constexpr (std::is_same_v<Param, Backend>)
+      return p;
+    else
+      return std::get<Backend>(p);
+  }
   Program& run(std::string name, Program::Options options = {}) { return desk.run(std::move(name), std::move(options)); }
   bool headless() const { return desk.headless(); }
 
-  Desktop desk{GetParam()};
+  Desktop desk{backendOf(this->GetParam())};
 };
+using BackendTest = BackendTestOf<>;
 
 }  // namespace qw::test

@@ -14,14 +14,15 @@
 // Both backends (desktop.h, backend.h) ------------------------------------------
 //   class MySuite : public BackendTest {};  TEST_P(MySuite, Case) {...}
 //   INSTANTIATE_TEST_SUITE_P(, MySuite, bothBackends(), backendCaseName);  // Case/x11, Case/headless
-//   (x11Only() for a suite of X-specific cases on the same fixture)
+//   (x11Only() for a suite of X-specific cases on the same fixture;
+//    BackendTestOf<std::tuple<Backend, T>> with Combine for a further parameter)
 //     Desktop desk;  Program& run(name, Options);  bool headless();
 //   Desktop: run(name, Options)  // headless: QUILLWIN_BACKEND=headless, no DISPLAY, a -vdev FIFO
 //     std::optional<ScreenWindow> waitForWindow(title, Rect headlessPlace, int headlessNumber = 1);
 //       // headlessPlace: the window's rectangle there, unplaced(w, h, n) if the program sets none
 //     typeKey/typeText/keyDown/keyUp/movePointer/buttonDown/buttonUp  // headless: stream lines
 //     Image grabScreen();  XServer& x11();  differences()  // the table of what differs
-//   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(), close(),
+//   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(), close(), subwindow(rect),
 //     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11()
 //
 // Waiting --------------------------------------------------------------------
