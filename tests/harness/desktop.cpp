@@ -59,6 +59,7 @@ struct Desktop::Run {
   std::unique_ptr<VdevFifo> fifo;  // made for the program, unless it has a stream already
   std::string stream;              // where its input goes
   std::string exitShot;            // QUILLWIN_SCREENSHOT
+  int linesWritten = 0;
   std::unique_ptr<Program> program;
 };
 
@@ -142,8 +143,11 @@ bool Desktop::send(const std::string& lines) {
     ADD_FAILURE() << "no program to send input to";
     return false;
   }
+  runs_.back()->linesWritten += int(std::count(lines.begin(), lines.end(), '\n'));
   return sendToFifo(runs_.back()->stream, lines);
 }
+
+int Desktop::streamLinesWritten() const { return runs_.empty() ? 0 : runs_.back()->linesWritten; }
 
 Image Desktop::screenshot() {
   const std::string path = dir_ + "/shot-" + std::to_string(shots_++) + ".png";

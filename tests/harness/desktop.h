@@ -111,6 +111,11 @@ class Desktop {
   // The whole screen as the latest program shows it under headless.
   Image grabScreen();
 
+  // Lines the harness itself has written to the latest program's stream
+  // (under headless its input and screenshot requests; 0 under X11), for
+  // the line numbers in the program's warnings.
+  int streamLinesWritten() const;
+
  private:
   friend class ScreenWindow;
   struct Run;

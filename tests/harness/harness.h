@@ -22,6 +22,7 @@
 //       // headlessPlace: the window's rectangle there, unplaced(w, h, n) if the program sets none
 //     typeKey/typeText/keyDown/keyUp/movePointer/buttonDown/buttonUp  // headless: stream lines
 //     Image grabScreen();  XServer& x11();  differences()  // the table of what differs
+//     int streamLinesWritten();  // the harness's own lines on the program's stream
 //   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(), close(), subwindow(rect),
 //     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11()
 //
