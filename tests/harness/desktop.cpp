@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "artifacts.h"
+#include "gestures.h"
 
 namespace qw::test {
 
@@ -259,18 +260,9 @@ void ScreenWindow::release(int button) const {
   desktop_->buttonUp(button);
 }
 
-void ScreenWindow::click(int button, int x, int y) const {
-  press(button, x, y);
-  release(button);
-}
+void ScreenWindow::click(int button, int x, int y) const { clickOn(*this, button, x, y); }
 
-void ScreenWindow::drag(int button, Point from, Point to, int steps) const {
-  press(button, from.x, from.y);
-  steps = std::max(steps, 1);
-  for (int i = 1; i <= steps; ++i)
-    movePointer(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
-  release(button);
-}
+void ScreenWindow::drag(int button, Point from, Point to, int steps) const { dragOn(*this, button, from, to, steps); }
 
 void ScreenWindow::scroll(int clicks, int x, int y) const {
   movePointer(x, y);
