@@ -106,7 +106,8 @@ Program& Desktop::run(std::string name, Program::Options options) {
     } else {
       r->fifo = std::make_unique<VdevFifo>();
       r->stream = r->fifo->path();
-      options.args.insert(options.args.begin(), {"-vdev", r->stream});
+      // Last: a program may look at its first arguments before glutInit.
+      options.args.insert(options.args.end(), {"-vdev", r->stream});
     }
     r->exitShot = dir_ + "/exit-" + std::to_string(runs_.size()) + ".png";
     options.env.push_back("QUILLWIN_BACKEND=headless");
