@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,136 @@ protected:
         p.writeStdin(line + "\n");
         ASSERT_TRUE(p.waitForStdoutAfter(mark, "ok " + line)) << p.stderrText();
     }
+    // Has the stream save the screen and reads the picture back once whole.
+    Image screenshot(VdevFifo& stream, const std::string& name) {
+        const std::string path = dir + "/" + name;
+        Image img;
+        if (!stream.send("screenshot " + path + "\n")) return img;
+        waitUntil([&] {
+            img = Image::readPng(path);
+            return img.width() > 0;
+        });
+        unlink(path.c_str());
+        return img;
+    }
     std::string dir, shot;
 };
+
+// menuprobe's menus on the virtual screen: its window is grey at 100,100;
+// "Alpha", "Beta", "More" (-> "Gamma", "Delta") on the right button.
+class HeadlessMenus : public Headless {
+protected:
+    // Where a shown menu level is, read from the screenshot: the box of
+    // menu-background pixels is its inside, one pixel in from its frame.
+    struct Level {
+        int x = 0, y = 0, width = 0, height = 0, itemHeight = 0;
+        Point centre(int item) const { return {x + width / 2, y + 1 + item * itemHeight + itemHeight / 2}; }
+    };
+    static std::optional<Level> levelIn(const Image& img, Rect region, int items) {
+        std::optional<Rect> inside = img.crop(region).boundingBox([](Rgb c) { return near(c, kMenuBackground, 2); });
+        if (!inside) return std::nullopt;
+        return Level{region.x + inside->x - 1, region.y + inside->y - 1, inside->width + 2, inside->height + 2,
+                     inside->height / items};
+    }
+    static std::string move(Point p) { return "pointer move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+
+    Program startProbe() { return start("menuprobe", {"-vdev", stream.path()}); }
+    static constexpr Rgb kMenuBackground{237, 237, 237};
+    static constexpr Rgb kMenuHighlight{41, 87, 168};
+    VdevFifo stream;
+};
+
+// Press, drag, release on "Beta" chooses it; the pop-up is on the screen
+// above the window while it is open. Escape closes the next one, and its
+// release stays the menu's.
+TEST_F(HeadlessMenus, PressDragReleaseChoosesAndEscapeCancels) {
+    Program probe = startProbe();
+    ASSERT_TRUE(probe.waitForStdout("ready window 1 top 2 sub 1 items 3")) << probe.stderrText();
+    ASSERT_TRUE(stream.send("pointer move 140 130\npointer button 3 press\n"));
+    ASSERT_TRUE(probe.waitForStdout("status 1 at 40 30 menu 2 window 1")) << probe.stderrText();
+    Image img = screenshot(stream, "open.png");
+    ASSERT_EQ(img.width(), 1280) << probe.stderrText();
+    std::optional<Level> menu = levelIn(img, Rect{0, 0, 1280, 1024}, 3);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->x, 140);  // its corner under the pointer
+    EXPECT_EQ(menu->y, 130);
+    EXPECT_GE(menu->itemHeight, 10);
+    EXPECT_TRUE(near(img.at(120, 120), Rgb{128, 128, 128}, 2)) << "the window beside it";
+    EXPECT_EQ(img.count(kMenuHighlight, 2), 0) << "nothing highlighted on the frame";
+
+    const Point beta = menu->centre(1);
+    ASSERT_TRUE(stream.send(move(beta) + "pointer button 3 release\n"));
+    ASSERT_TRUE(probe.waitForStdout("choice menu 2 value 2 window 1")) << probe.stdoutText();
+    const std::string at = std::to_string(beta.x - 100) + " " + std::to_string(beta.y - 100);
+    EXPECT_EQ(probe.stdoutText(),
+              "ready window 1 top 2 sub 1 items 3\n"
+              "status 1 at 40 30 menu 2 window 1\nstate 1\n"
+              "status 0 at " + at + " menu 2 window 1\nstate 0\n"
+              "choice menu 2 value 2 window 1\n");
+
+    const size_t mark = probe.stdoutSize();
+    ASSERT_TRUE(stream.send("pointer button 3 press\npointer button 3 release\n"));
+    ASSERT_TRUE(probe.waitForStdoutAfter(mark, "state 1"));
+    ASSERT_TRUE(stream.send("key press Escape\nkey release Escape\nkey press b\nkey release b\n"));
+    ASSERT_TRUE(probe.waitForStdoutAfter(mark, "key b"));
+    EXPECT_EQ(probe.stdoutSince(mark),
+              "status 1 at " + at + " menu 2 window 1\nstate 1\n"
+              "status 0 at " + at + " menu 2 window 1\nstate 0\n"
+              "key b\n");
+    EXPECT_EQ(probe.stderrText(), "");
+}
+
+// A whole gesture in a file: the input after the press is the menu's, as
+// under X's grab, though all of it is there before the menu opens.
+TEST_F(HeadlessMenus, GestureFromAFileChoosesTheEntryUnderTheRelease) {
+    const std::string file = dir + "/gesture";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    // 10,6 into the menu from its corner: inside "Alpha" whatever the font.
+    std::fputs("pointer move 140 130\npointer button 3 press\npointer move 150 136\npointer button 3 release\n"
+               "key press q\n",
+               f);
+    std::fclose(f);
+    Program p = start("menuprobe", {"-vdev", file});
+    EXPECT_EQ(p.waitForExit(), exitedWith(0)) << p.stderrText();
+    unlink(file.c_str());
+    EXPECT_EQ(p.stdoutText(),
+              "ready window 1 top 2 sub 1 items 3\n"
+              "status 1 at 40 30 menu 2 window 1\nstate 1\n"
+              "status 0 at 50 36 menu 2 window 1\nstate 0\n"
+              "choice menu 2 value 1 window 1\n"
+              "key q\n");
+}
+
+// Click to open, point at "More" (its sub-menu opens beside it), click "Delta".
+TEST_F(HeadlessMenus, SubMenuEntryChosenByClickThenClick) {
+    Program probe = startProbe();
+    ASSERT_TRUE(probe.waitForStdout("ready window 1 top 2 sub 1 items 3")) << probe.stderrText();
+    ASSERT_TRUE(stream.send("pointer move 140 130\npointer button 3 press\npointer button 3 release\n"));
+    ASSERT_TRUE(probe.waitForStdout("state 1")) << probe.stderrText();
+    std::optional<Level> menu = levelIn(screenshot(stream, "top.png"), Rect{0, 0, 1280, 1024}, 3);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(stream.send(move(menu->centre(2))));
+    Image img = screenshot(stream, "sub.png");
+    ASSERT_EQ(img.width(), 1280);
+    const Rect moreRow{menu->x + 1, menu->y + 1 + 2 * menu->itemHeight, menu->width - 2, menu->itemHeight};
+    EXPECT_GT(img.count(kMenuHighlight, 2, moreRow), moreRow.width * moreRow.height / 2) << "More is highlighted";
+    const int subX = menu->x + menu->width - 1, subY = menu->y + 2 * menu->itemHeight;
+    std::optional<Level> sub = levelIn(img, Rect{subX, subY, 1280 - subX, 1024 - subY}, 2);
+    ASSERT_TRUE(sub) << "the sub-menu beside More";
+    EXPECT_EQ(sub->x, subX);
+    EXPECT_EQ(sub->y, subY);
+    EXPECT_EQ(sub->itemHeight, menu->itemHeight);
+
+    ASSERT_TRUE(stream.send(move(sub->centre(1)) + "pointer button 3 press\npointer button 3 release\n"));
+    ASSERT_TRUE(probe.waitForStdout("choice menu 1 value 4 window 1 data sub-data")) << probe.stdoutText();
+    const std::vector<std::string> lines = probe.stdoutLines();
+    ASSERT_EQ(lines.size(), 6u) << probe.stdoutText();
+    EXPECT_EQ(lines[1], "status 1 at 40 30 menu 2 window 1");
+    EXPECT_EQ(lines[3].rfind("status 0 at ", 0), 0u);
+    EXPECT_EQ(lines[4], "state 0");
+    EXPECT_EQ(probe.stderrText(), "");
+}
 
 TEST_F(Headless, WindowsAndNestedSubwindowsShowClippedInTheScreenshotTakenOnSigterm) {
     Program p = start("winprobe");
