@@ -8,6 +8,7 @@
 
 #include "core/menu_model.h"
 #include "headless_backend.h"
+#include "menus/cascade_popup.h"
 #include "menus/held_keys.h"
 #include "menus/menu_cascade.h"
 #include "platform/backend_makers.h"
@@ -64,22 +65,15 @@ private:
     bool dirty_ = true;
 };
 
-class HeadlessMenuPopup final : public MenuPopup, private menus::PopupHost, private HeadlessMenuHooks {
+class HeadlessMenuPopup final : public menus::CascadePopup, private menus::PopupHost, private HeadlessMenuHooks {
 public:
-    explicit HeadlessMenuPopup(HeadlessBackend& backend) : backend_(backend) { backend_.setMenuHooks(this); }
+    explicit HeadlessMenuPopup(HeadlessBackend& backend) : CascadePopup(cascade_), backend_(backend) {
+        backend_.setMenuHooks(this);
+    }
     ~HeadlessMenuPopup() override {
         cascade_.close();
         backend_.setMenuHooks(nullptr);
     }
-
-    bool open(NativeWindow* window, int windowId, int menuId, int x, int y, int button) override {
-        return cascade_.open(window, windowId, menuId, x, y, button);
-    }
-    void close() override { cascade_.close(); }
-    bool isOpen() const override { return cascade_.isOpen(); }
-    bool showing(int menuId) const override { return cascade_.showing(menuId); }
-    bool openingButtonHeld() const override { return cascade_.openingButtonHeld(); }
-    void modelChanged() override { cascade_.modelChanged(); }
 
 private:
     friend class HeadlessPopupSurface;

@@ -97,7 +97,7 @@ private:
     std::vector<uint8_t> flipped_;
 };
 
-X11MenuPopup::X11MenuPopup(X11Backend& backend) : backend_(backend) {
+X11MenuPopup::X11MenuPopup(X11Backend& backend) : CascadePopup(cascade_), backend_(backend) {
     backend_.setForeignEventHandler(
         [this](XEvent& ev, std::vector<Event>& out) { return handleEvent(ev, out); });
 }
