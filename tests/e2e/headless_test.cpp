@@ -79,8 +79,8 @@ protected:
 };
 
 // Press, drag, release on "Beta" chooses it; the pop-up is on the screen
-// above the window while it is open. Escape closes the next one, and its
-// release stays the menu's.
+// above the window while it is open. Escape closes the next one without
+// reaching the program.
 TEST_F(HeadlessMenus, PressDragReleaseChoosesAndEscapeCancels) {
     Program probe = startProbe();
     ASSERT_TRUE(probe.waitForStdout("ready window 1 top 2 sub 1 items 3")) << probe.stderrText();
@@ -138,6 +138,28 @@ TEST_F(HeadlessMenus, GestureFromAFileChoosesTheEntryUnderTheRelease) {
               "status 0 at 50 36 menu 2 window 1\nstate 0\n"
               "choice menu 2 value 1 window 1\n"
               "key q\n");
+}
+
+// A key pressed while eventtrace's menu is open is the menu's, and so is its
+// release after the menu has closed; the next key is the window's again.
+TEST_F(Headless, AKeyPressedInAMenuStaysTheMenusUntilReleased) {
+    const std::string file = dir + "/keys";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    // Window 1 is at 140,140, its menu on the left button.
+    std::fputs("pointer move 150 150\npointer button 1 press\nkey press x\n"
+               "pointer move 160 156\npointer button 1 release\nkey release x\n"
+               "key press y\nkey release y\n",
+               f);
+    std::fclose(f);
+    Program p = start("eventtrace", {"-vdev", file});
+    p.writeStdin("\n");
+    ASSERT_TRUE(p.waitForStdout("Window 1 Key Release Callback:  121")) << p.stdoutText() << p.stderrText();
+    unlink(file.c_str());
+    const std::string out = p.stdoutText();
+    EXPECT_NE(out.find("MenuCallback for menu opened in Window 1 - value is 21"), std::string::npos) << out;
+    EXPECT_NE(out.find("Window 1 Keyboard Callback:  121"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Callback:  120 "), std::string::npos) << out;
 }
 
 // Click to open, point at "More" (its sub-menu opens beside it), click "Delta".

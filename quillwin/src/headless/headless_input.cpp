@@ -1,6 +1,7 @@
 // Keyboard, pointer and close requests from a device stream, delivered as
 // a window system delivers its own: crossings, motion, buttons, wheels and
-// keys to the window under the pointer, within the focused one.
+// keys to the window under the pointer, within the focused one, or to the
+// open pop-up menu, which has them all as if it had grabbed them.
 #include <algorithm>
 
 #include "core/keysym_map.h"
