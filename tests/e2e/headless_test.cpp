@@ -24,7 +24,20 @@ protected:
     }
     void TearDown() override {
         unlink(shot.c_str());
+        for (const std::string& f : files) unlink(f.c_str());
         rmdir(dir.c_str());
+    }
+    // A -vdev file of these lines in the test's folder.
+    std::string streamFile(const std::string& name, const char* lines) {
+        const std::string path = dir + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "w");
+        EXPECT_NE(f, nullptr) << path;
+        if (f) {
+            std::fputs(lines, f);
+            std::fclose(f);
+        }
+        files.push_back(path);
+        return path;
     }
     // Started with neither DISPLAY nor WAYLAND_DISPLAY: nothing to fall back on.
     Program start(const std::string& name, std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
@@ -52,6 +65,7 @@ protected:
         return img;
     }
     std::string dir, shot;
+    std::vector<std::string> files;
 };
 
 // menuprobe's menus on the virtual screen: its window is grey at 100,100;
@@ -121,17 +135,11 @@ TEST_F(HeadlessMenus, PressDragReleaseChoosesAndEscapeCancels) {
 // A whole gesture in a file: the input after the press is the menu's, as
 // under X's grab, though all of it is there before the menu opens.
 TEST_F(HeadlessMenus, GestureFromAFileChoosesTheEntryUnderTheRelease) {
-    const std::string file = dir + "/gesture";
-    FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
     // 10,6 into the menu from its corner: inside "Alpha" whatever the font.
-    std::fputs("pointer move 140 130\npointer button 3 press\npointer move 150 136\npointer button 3 release\n"
-               "key press q\n",
-               f);
-    std::fclose(f);
+    const std::string file = streamFile("gesture", "pointer move 140 130\npointer button 3 press\n"
+                                                   "pointer move 150 136\npointer button 3 release\nkey press q\n");
     Program p = start("menuprobe", {"-vdev", file});
     EXPECT_EQ(p.waitForExit(), exitedWith(0)) << p.stderrText();
-    unlink(file.c_str());
     EXPECT_EQ(p.stdoutText(),
               "ready window 1 top 2 sub 1 items 3\n"
               "status 1 at 40 30 menu 2 window 1\nstate 1\n"
@@ -143,19 +151,13 @@ TEST_F(HeadlessMenus, GestureFromAFileChoosesTheEntryUnderTheRelease) {
 // A key pressed while eventtrace's menu is open is the menu's, and so is its
 // release after the menu has closed; the next key is the window's again.
 TEST_F(Headless, AKeyPressedInAMenuStaysTheMenusUntilReleased) {
-    const std::string file = dir + "/keys";
-    FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
     // Window 1 is at 140,140, its menu on the left button.
-    std::fputs("pointer move 150 150\npointer button 1 press\nkey press x\n"
-               "pointer move 160 156\npointer button 1 release\nkey release x\n"
-               "key press y\nkey release y\n",
-               f);
-    std::fclose(f);
+    const std::string file = streamFile("keys", "pointer move 150 150\npointer button 1 press\nkey press x\n"
+                                                "pointer move 160 156\npointer button 1 release\nkey release x\n"
+                                                "key press y\nkey release y\n");
     Program p = start("eventtrace", {"-vdev", file});
     p.writeStdin("\n");
     ASSERT_TRUE(p.waitForStdout("Window 1 Key Release Callback:  121")) << p.stdoutText() << p.stderrText();
-    unlink(file.c_str());
     const std::string out = p.stdoutText();
     EXPECT_NE(out.find("MenuCallback for menu opened in Window 1 - value is 21"), std::string::npos) << out;
     EXPECT_NE(out.find("Window 1 Keyboard Callback:  121"), std::string::npos) << out;
@@ -257,16 +259,11 @@ TEST_F(Headless, GameModeResizesTheVirtualScreenAndTheDesktopSizeComesBackAtExit
 // with their modifiers, and the emulated accumulation buffer averages two
 // frames as GL's own does on X (in linear light: 188, not 128).
 TEST_F(Headless, StreamInputAndTheAccumulationBufferReachARealProgram) {
-    const std::string stream = dir + "/input";
-    FILE* f = std::fopen(stream.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("pointer move 150 130\n"
-               "pointer button 1 press\n"
-               "pointer button 1 release\n"
-               "key press Shift_L\nkey press a\nkey release a\nkey release Shift_L\n"
-               "key press Escape\n",
-               f);
-    std::fclose(f);
+    const std::string stream = streamFile("input", "pointer move 150 130\n"
+                                                   "pointer button 1 press\n"
+                                                   "pointer button 1 release\n"
+                                                   "key press Shift_L\nkey press a\nkey release a\nkey release Shift_L\n"
+                                                   "key press Escape\n");
     Program p = start("accumprobe", {"-vdev", stream});
     EXPECT_EQ(p.waitForExit(), exitedWith(0)) << p.stderrText();
     EXPECT_EQ(p.stdoutText(),
