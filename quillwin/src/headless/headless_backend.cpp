@@ -29,6 +29,7 @@ namespace qw::headless {
 namespace {
 
 constexpr int kCascadeStep = 32;
+constexpr size_t kMaxPausedInput = 4096;
 
 // "WxH" with both sides in 1..kMaxWindowSide.
 bool parseScreenSize(const char* text, int& w, int& h) {
@@ -286,7 +287,21 @@ void HeadlessBackend::windowPosition(NativeWindow* window, int& x, int& y) {
     y = w ? w->y : 0;
 }
 
+void HeadlessBackend::routeInput() {
+    // Up to the first press: the core sees it, and opens its menu, before
+    // the input after it is routed. A flood is routed whole.
+    bool pauseAfterPress = input_.size() <= kMaxPausedInput;
+    while (!input_.empty()) {
+        const SyntheticInput in = input_.front();
+        input_.pop_front();
+        deliver(in);
+        if (pauseAfterPress && in.kind == SyntheticInput::Kind::ButtonPress) break;
+    }
+    if (menuHooks_) menuHooks_->paintPendingLevels();
+}
+
 void HeadlessBackend::pendingEvents(std::vector<Event>& out) {
+    routeInput();
     out.insert(out.end(), queue_.begin(), queue_.end());
     queue_.clear();
 }

@@ -1,5 +1,6 @@
 // The virtual screen: what is viewable where, the events that say so, and
 // the composited picture written as PNG.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,25 @@ HeadlessWindow* HeadlessBackend::windowAt(int x, int y) const {
     }
 }
 
+bool HeadlessBackend::windowOrigin(NativeWindow* window, int& x, int& y) const {
+    if (!window) return false;
+    screenOrigin(*asHeadless(window), x, y);
+    return true;
+}
+
+void HeadlessBackend::pointerState(int& x, int& y, unsigned& buttons) const {
+    x = pointerX_;
+    y = pointerY_;
+    buttons = unsigned(buttonsHeld_);
+}
+
+void HeadlessBackend::removePopup(HeadlessPopup& popup) { std::erase(popups_, &popup); }
+
+void HeadlessBackend::raisePopup(HeadlessPopup& popup) {
+    removePopup(popup);
+    addPopup(popup);
+}
+
 int HeadlessBackend::windowUnderPointer() {
     HeadlessWindow* w = windowAt(pointerX_, pointerY_);
     return w ? w->id : 0;
@@ -127,17 +147,42 @@ void paint(const HeadlessWindow& w, int ox, int oy, Clip clip, std::vector<uint8
         if (c->shown) paint(*c, left, top, clip, rgb, sw);
 }
 
+// Paints a pop-up (its picture top-down) into the screen.
+void paint(const HeadlessPopup& p, std::vector<uint8_t>& rgb, int sw, int sh) {
+    const int x0 = std::max(0, p.x), y0 = std::max(0, p.y);
+    const int x1 = std::min(sw, p.x + p.width), y1 = std::min(sh, p.y + p.height);
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = &rgb[(size_t(y) * size_t(sw) + size_t(x0)) * 3];
+        const int py = y - p.y;
+        for (int x = x0; x < x1; ++x, row += 3) {
+            const int px = x - p.x;
+            if (px >= p.pictureW || py >= p.pictureH) {
+                row[0] = row[1] = row[2] = 0;
+                continue;
+            }
+            const uint8_t* c = &p.picture[(size_t(py) * size_t(p.pictureW) + size_t(px)) * 4];
+            row[0] = c[0];
+            row[1] = c[1];
+            row[2] = c[2];
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> HeadlessBackend::composite() const {
     std::vector<uint8_t> rgb(size_t(screenW_) * size_t(screenH_) * 3, 0);  // a black desktop
     for (const HeadlessWindow* w : topLevels_)
         if (w->shown && !w->iconic) paint(*w, 0, 0, Clip{0, 0, screenW_, screenH_}, rgb, screenW_);
+    for (const HeadlessPopup* p : popups_)
+        if (p->shown) paint(*p, rgb, screenW_, screenH_);
     return rgb;
 }
 
 bool HeadlessBackend::saveScreenshot(const std::string& path, std::string& error) {
     const std::string shown = "'" + quoteText(path, 200) + "'";
+    // The screen as the input so far leaves it (an open menu included).
+    routeInput();
     if (current_) glFinish();
     std::vector<uint8_t> rgb = composite();
     FILE* f = std::fopen(path.c_str(), "wb");
