@@ -21,18 +21,48 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench_children.h"
 #include "child_timing.h"
 
-// Median, lowest and highest of the pair ratios, as one line.
-static void printSpread(const char *label, const std::vector<double> &ratios)
+// What paired runs gave: each side's values, and the per-pair ratios side
+// 0 / side 1.
+struct Pairs {
+    std::vector<double> values[2], ratios;
+};
+
+// Runs measure(side, &value) for both sides RUNS times, alternating which
+// goes first (0 1, 1 0, 0 1, ...); false as soon as one fails.
+static bool runPairs(int runs, const std::function<bool(int, double *)> &measure, Pairs *out)
 {
-    printf("%s: pair ratios min %.3f, max %.3f over %zu pairs\n", label,
-           *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-           ratios.size());
+    for (int i = 0; i < runs; ++i) {
+        double v[2];
+        int first = i % 2;
+        if (!measure(first, &v[first]) || !measure(1 - first, &v[1 - first]))
+            return false;
+        for (int k = 0; k < 2; ++k)
+            out->values[k].push_back(v[k]);
+        out->ratios.push_back(v[0] / v[1]);
+    }
+    return true;
+}
+
+// The figure lines: medians, the spread of the pair ratios, the median ratio
+// and its goal (at most MOST).
+static void report(const char *label, const char *unit, const char *sides[2], const Pairs &p, const char *figure,
+                   double most)
+{
+    const double ratio = median(p.ratios);
+    printf("headless: %zu runs each; median %s: %s %.2f, %s %.2f\n", p.ratios.size(), unit, sides[0],
+           median(p.values[0]), sides[1], median(p.values[1]));
+    printf("headless: %s pair ratios min %.3f, max %.3f\n", label, *std::min_element(p.ratios.begin(), p.ratios.end()),
+           *std::max_element(p.ratios.begin(), p.ratios.end()));
+    printf("headless: %s = %.3f\n", figure, ratio);
+    printf("headless: %s goal: <= %.2f %s\n", label, most, ratio <= most ? "met" : "missed");
+    fflush(stdout);
 }
 
 static bool measureStartup(const std::string &child, int runs)
@@ -40,31 +70,25 @@ static bool measureStartup(const std::string &child, int runs)
     ChildTimes warm;
     timeChild(child, ChildBackend::Headless, &warm);
     timeChild(child, ChildBackend::Inherited, &warm);
-    std::vector<double> ms[2], ratios;
-    const ChildBackend backends[2] = {ChildBackend::Headless, ChildBackend::Inherited};
-    for (int i = 0; i < runs; ++i) {
-        ChildTimes t[2];
-        int first = i % 2;
-        if (!timeChild(child, backends[first], &t[first]) || !timeChild(child, backends[1 - first], &t[1 - first])) {
-            fprintf(stderr, "bench_headless: the start-up child failed to draw its first frame or to exit cleanly\n");
+    Pairs p;
+    const bool ok = runPairs(runs, [&](int side, double *ms) {
+        ChildTimes t;
+        if (!timeChild(child, side == 0 ? ChildBackend::Headless : ChildBackend::Inherited, &t))
             return false;
-        }
-        for (int k = 0; k < 2; ++k)
-            ms[k].push_back(t[k].firstFrame / 1000.0);
-        ratios.push_back(double(t[0].firstFrame) / double(t[1].firstFrame));
+        *ms = t.firstFrame / 1000.0;
+        return true;
+    }, &p);
+    if (!ok) {
+        fprintf(stderr, "bench_headless: the start-up child failed to draw its first frame or to exit cleanly\n");
+        return false;
     }
-    double ratio = median(ratios);
-    printf("headless: %d runs each; median time to first frame: headless %.2f ms, x11 %.2f ms\n", runs,
-           median(ms[0]), median(ms[1]));
-    printSpread("headless: start-up", ratios);
-    printf("headless: start-up to first frame, headless/x11 = %.3f\n", ratio);
-    printf("headless: start-up goal: <= 0.85 %s\n", ratio <= 0.85 ? "met" : "missed");
-    fflush(stdout);
+    const char *sides[2] = {"headless", "x11"};
+    report("start-up", "ms to first frame", sides, p, "start-up to first frame, headless/x11", 0.85);
     return true;
 }
 
-// Seconds `quill run [--headless] ifsrecur` took; negative when it failed.
-static double timeQuillRun(bool headless)
+// Seconds `quill run [--headless] ifsrecur` took; false when it failed.
+static bool timeQuillRun(bool headless, double *seconds)
 {
     long long start = nowMicros();
     pid_t pid = fork();
@@ -83,33 +107,20 @@ static double timeQuillRun(bool headless)
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1.0;
-    return (nowMicros() - start) / 1e6;
+        return false;
+    *seconds = (nowMicros() - start) / 1e6;
+    return true;
 }
 
 static bool measureQuillRun(int runs)
 {
-    std::vector<double> seconds[2], ratios;
-    for (int i = 0; i < runs; ++i) {
-        double t[2];
-        int first = i % 2;
-        t[first] = timeQuillRun(first == 0);
-        t[1 - first] = timeQuillRun(first != 0);
-        if (t[0] < 0 || t[1] < 0) {
-            fprintf(stderr, "bench_headless: %s run ifsrecur failed\n", QW_QUILL_SCRIPT);
-            return false;
-        }
-        for (int k = 0; k < 2; ++k)
-            seconds[k].push_back(t[k]);
-        ratios.push_back(t[0] / t[1]);
+    Pairs p;
+    if (!runPairs(runs, [](int side, double *seconds) { return timeQuillRun(side == 0, seconds); }, &p)) {
+        fprintf(stderr, "bench_headless: %s run ifsrecur failed\n", QW_QUILL_SCRIPT);
+        return false;
     }
-    double ratio = median(ratios);
-    printf("headless: %d runs each; median seconds: ./quill run --headless %.2f, ./quill run %.2f\n", runs,
-           median(seconds[0]), median(seconds[1]));
-    printSpread("headless: quill run", ratios);
-    printf("headless: ./quill run --headless / ./quill run seconds = %.3f\n", ratio);
-    printf("headless: quill run goal: <= 0.25 %s\n", ratio <= 0.25 ? "met" : "missed");
-    fflush(stdout);
+    const char *sides[2] = {"./quill run --headless", "./quill run"};
+    report("quill run", "seconds", sides, p, "./quill run --headless / ./quill run seconds", 0.25);
     return true;
 }
 
