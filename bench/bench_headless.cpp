@@ -136,14 +136,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "bench_headless: needs DISPLAY for the X11 side\n");
         return 2;
     }
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) {
+    const std::string dir = ownDirectory();
+    if (dir.empty()) {
         fprintf(stderr, "bench_headless: cannot find its own executable\n");
         return 1;
     }
-    self[n] = '\0';
-    const std::string child = std::string(self, strrchr(self, '/') - self) + "/startup_toolkit_child";
+    const std::string child = dir + "/startup_toolkit_child";
     if (!measureStartup(child, runs))
         return 1;
     return measureQuillRun(quillRuns) ? 0 : 1;

@@ -36,14 +36,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: bench_startup [RUNS]\n");
         return 2;
     }
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) {
+    const std::string dir = ownDirectory();
+    if (dir.empty()) {
         fprintf(stderr, "bench_startup: cannot find its own executable\n");
         return 1;
     }
-    self[n] = '\0';
-    std::string dir(self, strrchr(self, '/') - self);
     const std::string paths[2] = {dir + "/startup_toolkit_child", dir + "/startup_raw_child"};
 
     // One of each first, unmeasured: the libraries come into the page cache.

@@ -1,11 +1,23 @@
 #include "child_timing.h"
 
+#include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "startup_child.h"
+
+std::string ownDirectory(void)
+{
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "";
+    self[n] = '\0';
+    return std::string(self, strrchr(self, '/') - self);
+}
 
 long long nowMicros(void)
 {

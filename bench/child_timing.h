@@ -17,5 +17,9 @@ enum class ChildBackend { Inherited, Headless };
 // Runs one child to its end; false when it failed.
 bool timeChild(const std::string &path, ChildBackend backend, ChildTimes *times);
 
+// The folder of this executable, where the children are; empty when it
+// cannot be found.
+std::string ownDirectory(void);
+
 // CLOCK_MONOTONIC microseconds.
 long long nowMicros(void);
