@@ -295,6 +295,14 @@ TEST_F(Headless, BackendChoiceAndDisplayOptionsAreReported) {
          "loopprobe: -sync is ignored by the headless backend\n",
          false},
         {{"-indirect"}, {}, "loopprobe: -indirect is ignored by the headless backend\n", false},
+        {{}, {"QUILLWIN_SCREENSHOT_AFTER_MS=1s"},
+         "loopprobe: QUILLWIN_SCREENSHOT_AFTER_MS='1s' is not a number of milliseconds from 0 to 600000\n", true},
+        {{}, {"QUILLWIN_SCREENSHOT_AFTER_MS=-5"},
+         "loopprobe: QUILLWIN_SCREENSHOT_AFTER_MS='-5' is not a number of milliseconds from 0 to 600000\n", true},
+        {{}, {"QUILLWIN_SCREENSHOT_AFTER_MS=600001"},
+         "loopprobe: QUILLWIN_SCREENSHOT_AFTER_MS='600001' is not a number of milliseconds from 0 to 600000\n", true},
+        {{}, {"QUILLWIN_SCREENSHOT_CROP=frame\x1b[2J"},
+         "loopprobe: QUILLWIN_SCREENSHOT_CROP='frame\\x1b[2J' is neither 'screen' nor 'windows'\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stderrText);
@@ -307,6 +315,47 @@ TEST_F(Headless, BackendChoiceAndDisplayOptionsAreReported) {
             EXPECT_FALSE(p.waitForExit(Millis{300}).has_value()) << "runs on" << p.stderrText();
         }
     }
+}
+
+// The picture taken a set time after the first frame: while the program
+// runs, cropped to its top-level windows, and left alone by the way out.
+TEST_F(Headless, TimedScreenshotIsTakenWhileRunningCroppedToTheWindowsAndKeptAtExit) {
+    // Window 1 (blue) 320x240 at 40,40; window 6 (magenta) 200x150 at 420,40.
+    Program p = start("winprobe", {"two"}, {"QUILLWIN_SCREENSHOT_AFTER_MS=200", "QUILLWIN_SCREENSHOT_CROP=windows"});
+    ASSERT_TRUE(waitUntil([&] { return access(shot.c_str(), F_OK) == 0; })) << p.stderrText();
+    EXPECT_TRUE(p.running()) << p.stderrText();
+    struct Probe {
+        int x, y;
+        Rgb colour;
+    } probes[] = {
+        {2, 2, {0, 0, 255}},      // window 1's corner is the picture's
+        {577, 2, {255, 0, 255}},  // window 6's far corner
+        {350, 100, {0, 0, 0}},    // the desktop between them
+        {450, 200, {0, 0, 0}},    // below window 6
+    };
+    auto check = [&] {
+        Image img = Image::readPng(shot);
+        ASSERT_EQ(img.width(), 580);
+        ASSERT_EQ(img.height(), 240);
+        for (const Probe& probe : probes) {
+            SCOPED_TRACE(std::to_string(probe.x) + "," + std::to_string(probe.y));
+            EXPECT_TRUE(near(img.at(probe.x, probe.y), probe.colour, 2));
+        }
+    };
+    check();
+    const size_t mark = p.stdoutSize();
+    p.writeStdin("move 6 800 40\n");
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, "ok move 6 800 40")) << p.stderrText();
+    p.sendSignal(SIGTERM);
+    EXPECT_EQ(p.waitForExit(), killedBy(SIGTERM));
+    check();
+    EXPECT_EQ(p.stderrText(), "");
+
+    // A time with no file to write is an error.
+    Program lone("winprobe", Program::Options{.env = {"QUILLWIN_BACKEND=headless", "QUILLWIN_SCREENSHOT_AFTER_MS=100"},
+                                              .unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"}});
+    EXPECT_EQ(lone.waitForExit(), exitedWith(1));
+    EXPECT_EQ(lone.stderrText(), "winprobe: QUILLWIN_SCREENSHOT_AFTER_MS needs QUILLWIN_SCREENSHOT to name the file\n");
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ bool HeadlessBackend::open(const std::string&, bool, std::string& error) {
     }
     desktopW_ = screenW_;
     desktopH_ = screenH_;
+    if (const char* shot = std::getenv("QUILLWIN_SCREENSHOT"); shot && *shot) screenshotPath_ = shot;
+    if (!readScreenshotOptions(error)) return false;
     using GetPlatformDisplay = EGLDisplay (*)(EGLenum, void*, const EGLint*);
     auto getPlatformDisplay = reinterpret_cast<GetPlatformDisplay>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -75,8 +77,7 @@ bool HeadlessBackend::open(const std::string&, bool, std::string& error) {
     }
     // EGL configurations have no accumulation buffers: the toolkit keeps them.
     setAccumEmulationOffered(true);
-    if (const char* shot = std::getenv("QUILLWIN_SCREENSHOT"); shot && *shot) {
-        screenshotPath_ = shot;
+    if (!screenshotPath_.empty()) {
         // SIGINT, SIGTERM and SIGHUP end the program through the loop, which
         // saves the picture first.
         watchExitSignals([] {
@@ -97,6 +98,7 @@ void HeadlessBackend::writeExitScreenshot() {
 void HeadlessBackend::close() {
     if (dpy_ == EGL_NO_DISPLAY) return;
     writeExitScreenshot();
+    stopTimedScreenshot();
     unwatchExitSignals();
     setAccumEmulationOffered(false);
     eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

@@ -158,6 +158,7 @@ private:
     bool viewable(const HeadlessWindow& w) const;
     void screenOrigin(const HeadlessWindow& w, int& x, int& y) const;
     std::vector<uint8_t> composite() const;
+    bool windowsBounds(int& x, int& y, int& width, int& height) const;
     HeadlessWindow* windowAt(int x, int y) const;
     void queue(EventType type, const HeadlessWindow& w);
     void queueConfigure(const HeadlessWindow& w);
@@ -175,6 +176,12 @@ private:
     // Routes input_ up to its first press, then paints what the menu changed.
     void routeInput();
     void writeExitScreenshot();
+
+    // headless_timed_shot.cpp
+    bool readScreenshotOptions(std::string& error);
+    void frameShown();
+    void writeTimedScreenshot();
+    void stopTimedScreenshot();
 
     EGLDisplay dpy_ = EGL_NO_DISPLAY;
     int screenW_ = 1280, screenH_ = 1024;
@@ -203,6 +210,9 @@ private:
 
     std::string screenshotPath_;         // QUILLWIN_SCREENSHOT
     bool exitShotWritten_ = false;
+    bool cropToWindows_ = false;         // QUILLWIN_SCREENSHOT_CROP=windows
+    int shotAfterMs_ = -1;               // QUILLWIN_SCREENSHOT_AFTER_MS; -1: only at exit
+    int shotTimer_ = -1;                 // timerfd, armed at the first frame
 };
 
 }  // namespace headless

@@ -1,14 +1,9 @@
 // The virtual screen: what is viewable where, the events that say so, and
 // the composited picture written as PNG.
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
-#include <png.h>
 
 #include "headless_backend.h"
+#include "core/png_write.h"
 #include "core/quote.h"
 #include "quillwin/quillwin.h"
 
@@ -179,35 +174,42 @@ std::vector<uint8_t> HeadlessBackend::composite() const {
     return rgb;
 }
 
+bool HeadlessBackend::windowsBounds(int& x, int& y, int& width, int& height) const {
+    int x0 = screenW_, y0 = screenH_, x1 = 0, y1 = 0;
+    for (const HeadlessWindow* w : topLevels_) {
+        if (!w->shown || w->iconic) continue;
+        x0 = std::min(x0, std::max(w->x, 0));
+        y0 = std::min(y0, std::max(w->y, 0));
+        x1 = std::max(x1, std::min(w->x + w->width, screenW_));
+        y1 = std::max(y1, std::min(w->y + w->height, screenH_));
+    }
+    if (x0 >= x1 || y0 >= y1) return false;
+    x = x0, y = y0, width = x1 - x0, height = y1 - y0;
+    return true;
+}
+
 bool HeadlessBackend::saveScreenshot(const std::string& path, std::string& error) {
-    const std::string shown = "'" + quoteText(path, 200) + "'";
     // The screen as the input so far leaves it (an open menu included).
     routeInput();
     if (current_) glFinish();
     std::vector<uint8_t> rgb = composite();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write the screenshot " + shown + ": " + std::strerror(errno);
-        return false;
+    // The whole screen, or the smallest rectangle holding the windows shown
+    // (the whole screen again when none is).
+    int x = 0, y = 0, width = screenW_, height = screenH_;
+    if (cropToWindows_ && !windowsBounds(x, y, width, height)) x = y = 0, width = screenW_, height = screenH_;
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    uint8_t* out = rgba.data();
+    for (int row = y; row < y + height; ++row) {
+        const uint8_t* in = &rgb[(size_t(row) * size_t(screenW_) + size_t(x)) * 3];
+        for (int col = 0; col < width; ++col, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    volatile bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) {
-        ok = false;
-    } else if (ok) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, png_uint_32(screenW_), png_uint_32(screenH_), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 1);  // speed over size: these are test and gallery pictures
-        png_write_info(png, info);
-        for (int y = 0; y < screenH_; ++y) png_write_row(png, &rgb[size_t(y) * size_t(screenW_) * 3]);
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write the screenshot " + shown;
+    if (!writePng(path, width, height, rgba, error)) {
+        error = "cannot write the screenshot '" + quoteText(path, 200) + "': " + error;
         return false;
     }
     return true;
