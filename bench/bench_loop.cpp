@@ -11,6 +11,8 @@
 //       is the median over the slice pairs of toolkit rate / raw rate: other
 //       work on the machine disturbs single slices, and the median shrugs
 //       that off where a ratio of totals does not.
+// headless: the toolkit's loop above on the headless backend against the
+//       same on X11, in slices as above; the median of headless/x11 rates.
 // idle: CPU time used by 10 s of glutMainLoop with one window and nothing to
 //       do, measured in a child process from its first display on.
 //
@@ -226,26 +228,33 @@ static int runSlice(Child *child, double *displays, double *seconds)
     return childTurn(child, 'g', line, sizeof line) && sscanf(line, "%lf %lf", displays, seconds) == 2;
 }
 
-static int measureLoops(double seconds_per_side, int slices)
+// What one pair of loops gave: totals per side and the median slice-pair ratio.
+struct PairResult {
+    double displays[2], seconds[2];
+    double min_ratio, max_ratio, median_ratio;
+};
+
+// Runs the children started as MODE_A and MODE_B in alternating slices.
+static int measurePair(const char *mode_a, const char *mode_b, double seconds_per_side, int slices, PairResult *r)
 {
     char slice_arg[32];
     snprintf(slice_arg, sizeof slice_arg, "%g", seconds_per_side / slices);
-    Child toolkit, raw;
-    if (!startChild(&toolkit, "--toolkit", slice_arg) || !startChild(&raw, "--raw", slice_arg)) {
+    Child a, b;
+    if (!startChild(&a, mode_a, slice_arg) || !startChild(&b, mode_b, slice_arg)) {
         fprintf(stderr, "bench_loop: cannot start the loops\n");
         return 0;
     }
     double count, elapsed;
     // A first turn each to warm up (shader compiles, first mapping).
-    if (!runSlice(&toolkit, &count, &elapsed) || !runSlice(&raw, &count, &elapsed)) {
+    if (!runSlice(&a, &count, &elapsed) || !runSlice(&b, &count, &elapsed)) {
         fprintf(stderr, "bench_loop: a loop did not start\n");
         return 0;
     }
-    double totals[2][2] = {{0, 0}, {0, 0}};  // [toolkit, raw][displays, seconds]
+    *r = PairResult{};
     std::vector<double> pair_ratios;
     for (int i = 0; i < slices; i++) {
-        // T R, then R T: each side goes first equally often.
-        Child *order[2] = {&toolkit, &raw};
+        // A B, then B A: each side goes first equally often.
+        Child *order[2] = {&a, &b};
         if (i % 2 == 1)
             std::swap(order[0], order[1]);
         double rate[2] = {0, 0};
@@ -254,24 +263,47 @@ static int measureLoops(double seconds_per_side, int slices)
                 fprintf(stderr, "bench_loop: a loop stopped answering\n");
                 return 0;
             }
-            int side = c == &toolkit ? 0 : 1;
-            totals[side][0] += count;
-            totals[side][1] += elapsed;
+            int side = c == &a ? 0 : 1;
+            r->displays[side] += count;
+            r->seconds[side] += elapsed;
             rate[side] = count / elapsed;
         }
         pair_ratios.push_back(rate[0] / rate[1]);
     }
-    int ok = finishChild(&toolkit) & finishChild(&raw);
-    double toolkit_rate = totals[0][0] / totals[0][1];
-    double raw_rate = totals[1][0] / totals[1][1];
-    printf("toolkit: %.0f displays in %.2f s = %.1f per second\n", totals[0][0], totals[0][1], toolkit_rate);
-    printf("raw:     %.0f displays in %.2f s = %.1f per second\n", totals[1][0], totals[1][1], raw_rate);
-    printf("slice pairs: %zu, ratio min %.3f, max %.3f; ratio of totals %.3f\n", pair_ratios.size(),
-           *std::min_element(pair_ratios.begin(), pair_ratios.end()),
-           *std::max_element(pair_ratios.begin(), pair_ratios.end()), toolkit_rate / raw_rate);
-    printf("loop: toolkit/raw displays per second = %.3f\n", median(pair_ratios));
+    r->min_ratio = *std::min_element(pair_ratios.begin(), pair_ratios.end());
+    r->max_ratio = *std::max_element(pair_ratios.begin(), pair_ratios.end());
+    r->median_ratio = median(pair_ratios);
+    return finishChild(&a) & finishChild(&b);
+}
+
+static int measureLoops(double seconds_per_side, int slices)
+{
+    PairResult r;
+    if (!measurePair("--toolkit", "--raw", seconds_per_side, slices, &r))
+        return 0;
+    double toolkit_rate = r.displays[0] / r.seconds[0];
+    double raw_rate = r.displays[1] / r.seconds[1];
+    printf("toolkit: %.0f displays in %.2f s = %.1f per second\n", r.displays[0], r.seconds[0], toolkit_rate);
+    printf("raw:     %.0f displays in %.2f s = %.1f per second\n", r.displays[1], r.seconds[1], raw_rate);
+    printf("slice pairs: %d, ratio min %.3f, max %.3f; ratio of totals %.3f\n", slices, r.min_ratio, r.max_ratio,
+           toolkit_rate / raw_rate);
+    printf("loop: toolkit/raw displays per second = %.3f\n", r.median_ratio);
     fflush(stdout);
-    return ok;
+    return 1;
+}
+
+// The toolkit's loop on the headless backend against the same on X11.
+static int measureHeadlessLoop(double seconds_per_side, int slices)
+{
+    PairResult r;
+    if (!measurePair("--toolkit-headless", "--toolkit", seconds_per_side, slices, &r))
+        return 0;
+    printf("headless: %.1f displays per second, x11 %.1f; slice pairs %d, ratio min %.3f, max %.3f\n",
+           r.displays[0] / r.seconds[0], r.displays[1] / r.seconds[1], slices, r.min_ratio, r.max_ratio);
+    printf("headless: loop displays per second, headless/x11 = %.3f\n", r.median_ratio);
+    printf("headless: loop goal: >= 1.0 %s\n", r.median_ratio >= 1.0 ? "met" : "missed");
+    fflush(stdout);
+    return 1;
 }
 
 static int measureIdle(void)
@@ -298,6 +330,13 @@ int main(int argc, char **argv)
         slice_seconds = atof(argv[2]);
         return runToolkitLoop(argv[0]);
     }
+    if (argc >= 3 && strcmp(argv[1], "--toolkit-headless") == 0) {
+        slice_seconds = atof(argv[2]);
+        setenv("QUILLWIN_BACKEND", "headless", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        return runToolkitLoop(argv[0]);
+    }
     if (argc >= 3 && strcmp(argv[1], "--raw") == 0) {
         slice_seconds = atof(argv[2]);
         return runRawLoop();
@@ -317,7 +356,7 @@ int main(int argc, char **argv)
     }
     if (!ensureDisplay("bench_loop"))
         return 1;
-    if (!measureLoops(seconds, slices))
+    if (!measureLoops(seconds, slices) || !measureHeadlessLoop(seconds, slices))
         return 1;
     return measureIdle() ? 0 : 1;
 }

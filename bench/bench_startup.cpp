@@ -26,60 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "startup_child.h"
-
-static long long nowMicros(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
-}
-
-struct ChildTimes {
-    long long firstFrame;  // microseconds from the fork to the first frame
-    long long whole;       // microseconds from the fork to the end of waitpid
-};
-
-// Runs one child to its end; false when it failed.
-static bool timeChild(const std::string &path, ChildTimes *times)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    long long start = nowMicros();
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (fds[1] != STARTUP_REPORT_FD) {
-            dup2(fds[1], STARTUP_REPORT_FD);
-            close(fds[1]);
-        }
-        execl(path.c_str(), path.c_str(), (char *)NULL);
-        _exit(127);
-    }
-    close(fds[1]);
-    char text[64] = "";
-    size_t got = 0;
-    for (ssize_t n; got < sizeof text - 1 && (n = read(fds[0], text + got, sizeof text - 1 - got)) > 0;)
-        got += size_t(n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    long long end = nowMicros();
-    long long done = got > 0 ? atoll(text) : 0;
-    if (done <= start || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return false;
-    times->firstFrame = done - start;
-    times->whole = end - start;
-    return true;
-}
-
-static double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+#include "bench_children.h"
+#include "child_timing.h"
 
 int main(int argc, char **argv)
 {
@@ -88,25 +36,23 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: bench_startup [RUNS]\n");
         return 2;
     }
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) {
+    const std::string dir = ownDirectory();
+    if (dir.empty()) {
         fprintf(stderr, "bench_startup: cannot find its own executable\n");
         return 1;
     }
-    self[n] = '\0';
-    std::string dir(self, strrchr(self, '/') - self);
     const std::string paths[2] = {dir + "/startup_toolkit_child", dir + "/startup_raw_child"};
 
     // One of each first, unmeasured: the libraries come into the page cache.
     ChildTimes warm;
-    timeChild(paths[0], &warm);
-    timeChild(paths[1], &warm);
+    timeChild(paths[0], ChildBackend::Inherited, &warm);
+    timeChild(paths[1], ChildBackend::Inherited, &warm);
     std::vector<double> frames[2], wholes[2], tails[2], frameRatios, wholeRatios;
     for (int i = 0; i < runs; ++i) {
         ChildTimes t[2];
         int first = i % 2;  // T R, R T, T R, ...
-        if (!timeChild(paths[first], &t[first]) || !timeChild(paths[1 - first], &t[1 - first])) {
+        if (!timeChild(paths[first], ChildBackend::Inherited, &t[first]) ||
+            !timeChild(paths[1 - first], ChildBackend::Inherited, &t[1 - first])) {
             fprintf(stderr, "bench_startup: a child failed to draw its first frame or to exit cleanly\n");
             return 1;
         }

@@ -155,7 +155,7 @@ TEST_P(TickMenuTest, BackgroundAndCentreWalkTheColourCycle) {
 INSTANTIATE_TEST_SUITE_P(Programs, TickMenuTest, testing::Combine(bothBackends(), testing::ValuesIn(kVariants)),
                          variantCaseName);
 
-// Pop-up menus, shown on X only so far.
+// The pop-up menus, found and read through X.
 class TickMenuMenus : public TickMenuTest {};
 
 TEST_P(TickMenuMenus, MenusMarkTheCurrentPeriodsAndAChoiceRewritesOnlyItsMenu) {

@@ -19,10 +19,8 @@ namespace {
 
 // The one table of what differs. Under headless the screen is the
 // program's own, drawn on request from its stream.
-const BackendDifferences kX11{
-    .windowManager = true, .titles = true, .popupMenus = true, .grabWhileBusy = true, .cascade = 0};
-const BackendDifferences kHeadless{
-    .windowManager = false, .titles = false, .popupMenus = false, .grabWhileBusy = false, .cascade = 32};
+const BackendDifferences kX11{.grabWhileBusy = true, .cascade = 0};  // the window manager places windows
+const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32};
 
 // A stream key name for one key of the test's names ("a", "A", "+", "Escape"),
 // and whether Shift must be held for it, as on a US keyboard.
@@ -112,7 +110,9 @@ Program& Desktop::run(std::string name, Program::Options options) {
     r->exitShot = dir_ + "/exit-" + std::to_string(runs_.size()) + ".png";
     options.env.push_back("QUILLWIN_BACKEND=headless");
     options.env.push_back("QUILLWIN_SCREENSHOT=" + r->exitShot);
-    options.unsetEnv.push_back("WAYLAND_DISPLAY");
+    // Whole-screen pictures on request, whatever the caller's environment says.
+    options.unsetEnv.insert(options.unsetEnv.end(),
+                            {"WAYLAND_DISPLAY", "QUILLWIN_SCREENSHOT_CROP", "QUILLWIN_SCREENSHOT_AFTER_MS"});
     r->program = std::make_unique<Program>(std::move(name), std::move(options));
   }
   runs_.push_back(std::move(r));

@@ -32,10 +32,9 @@
 namespace qw::test {
 
 // What the backends do differently, for the expectations that depend on it.
+// (Cases that need X itself, such as frames, titles, other clients and the
+// pop-ups found through X, run on X11 alone: see x11Only().)
 struct BackendDifferences {
-  bool windowManager;  // frames, placement and focus by a window manager
-  bool titles;         // window titles can be read back
-  bool popupMenus;     // a menu button opens a pop-up menu
   bool grabWhileBusy;  // the screen can be read while the program is busy in a callback
   int cascade;         // an unplaced top-level window n stands at (n, n) * cascade
 };

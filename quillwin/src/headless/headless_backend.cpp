@@ -29,6 +29,7 @@ namespace qw::headless {
 namespace {
 
 constexpr int kCascadeStep = 32;
+constexpr size_t kMaxPausedInput = 4096;
 
 // "WxH" with both sides in 1..kMaxWindowSide.
 bool parseScreenSize(const char* text, int& w, int& h) {
@@ -52,6 +53,8 @@ bool HeadlessBackend::open(const std::string&, bool, std::string& error) {
     }
     desktopW_ = screenW_;
     desktopH_ = screenH_;
+    if (const char* shot = std::getenv("QUILLWIN_SCREENSHOT"); shot && *shot) screenshotPath_ = shot;
+    if (!readScreenshotOptions(error)) return false;
     using GetPlatformDisplay = EGLDisplay (*)(EGLenum, void*, const EGLint*);
     auto getPlatformDisplay = reinterpret_cast<GetPlatformDisplay>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -74,8 +77,7 @@ bool HeadlessBackend::open(const std::string&, bool, std::string& error) {
     }
     // EGL configurations have no accumulation buffers: the toolkit keeps them.
     setAccumEmulationOffered(true);
-    if (const char* shot = std::getenv("QUILLWIN_SCREENSHOT"); shot && *shot) {
-        screenshotPath_ = shot;
+    if (!screenshotPath_.empty()) {
         // SIGINT, SIGTERM and SIGHUP end the program through the loop, which
         // saves the picture first.
         watchExitSignals([] {
@@ -90,13 +92,13 @@ void HeadlessBackend::writeExitScreenshot() {
     exitShotWritten_ = true;
     restoreVideoMode();  // the way out gives the desktop its size back first
     std::string error;
-    if (!saveScreenshot(screenshotPath_, error))
-        warning("cannot write the screenshot '%s': %s", quoteText(screenshotPath_, 200).c_str(), error.c_str());
+    if (!saveScreenshot(screenshotPath_, error)) warning("%s", error.c_str());
 }
 
 void HeadlessBackend::close() {
     if (dpy_ == EGL_NO_DISPLAY) return;
     writeExitScreenshot();
+    stopTimedScreenshot();
     unwatchExitSignals();
     setAccumEmulationOffered(false);
     eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -287,7 +289,21 @@ void HeadlessBackend::windowPosition(NativeWindow* window, int& x, int& y) {
     y = w ? w->y : 0;
 }
 
+void HeadlessBackend::routeInput() {
+    // Up to the first press: the core sees it, and opens its menu, before
+    // the input after it is routed. A flood is routed whole.
+    bool pauseAfterPress = input_.size() <= kMaxPausedInput;
+    while (!input_.empty()) {
+        const SyntheticInput in = input_.front();
+        input_.pop_front();
+        deliver(in);
+        if (pauseAfterPress && in.kind == SyntheticInput::Kind::ButtonPress) break;
+    }
+    if (menuHooks_) menuHooks_->paintPendingLevels();
+}
+
 void HeadlessBackend::pendingEvents(std::vector<Event>& out) {
+    routeInput();
     out.insert(out.end(), queue_.begin(), queue_.end());
     queue_.clear();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,28 @@ struct HeadlessWindow {
     int savedX = 0, savedY = 0, savedW = 0, savedH = 0;
     std::vector<uint8_t> picture;  // RGBA rows bottom-up as last shown; empty: never drew
     int pictureW = 0, pictureH = 0;
+};
+
+// A pop-up menu level on the virtual screen: above every window, composited
+// into screenshots, shown by the pop-up menus (headless_menus.cpp).
+struct HeadlessPopup {
+    int x = 0, y = 0, width = 1, height = 1;
+    bool shown = false;
+    std::vector<uint8_t> picture;  // RGBA rows top-down as last presented; empty: never painted
+    int pictureW = 0, pictureH = 0;
+};
+
+// What the open menu takes of the screen's input, as X's grab would give it,
+// and its paints, done from the loop. The take functions answer whether the
+// input was the menu's; events for the core go to `out`.
+class HeadlessMenuHooks {
+public:
+    virtual ~HeadlessMenuHooks() = default;
+    virtual bool takeMotion(int x, int y) = 0;
+    virtual bool takeButton(unsigned button, bool press, int x, int y, std::vector<Event>& out) = 0;
+    virtual bool takeKey(unsigned long keysym, bool press, int x, int y, std::vector<Event>& out) = 0;
+    virtual bool paintPending() const = 0;
+    virtual void paintPendingLevels() = 0;
 };
 
 inline HeadlessWindow* asHeadless(NativeWindow* n) { return reinterpret_cast<HeadlessWindow*>(n); }
@@ -85,7 +108,9 @@ public:
     bool directRendering(NativeWindow*) override { return true; }
 
     void pendingEvents(std::vector<Event>& out) override;
-    bool hasBufferedEvents() override { return !queue_.empty(); }
+    bool hasBufferedEvents() override {
+        return !queue_.empty() || !input_.empty() || (menuHooks_ && menuHooks_->paintPending());
+    }
     void setGlobalKeyRepeat(int) override {}
 
     bool videoModes(ModeChoice& out, std::string& why) override;
@@ -104,6 +129,18 @@ public:
     // The composited screen as PNG; false with a reason when it cannot be written.
     bool saveScreenshot(const std::string& path, std::string& error) override;
 
+    // --- for the pop-up menus ---
+    void setMenuHooks(HeadlessMenuHooks* hooks) { menuHooks_ = hooks; }
+    // Popups stack above every window, the last shown on top.
+    void addPopup(HeadlessPopup& popup) { popups_.push_back(&popup); }
+    void removePopup(HeadlessPopup& popup);
+    void raisePopup(HeadlessPopup& popup);
+    // The window's top-left corner on the screen; false for no window.
+    bool windowOrigin(NativeWindow* window, int& x, int& y) const;
+    void pointerState(int& x, int& y, unsigned& buttons) const;
+    // The menu let the pointer go: crossings to where it is now.
+    void pointerReleasedByMenu() { crossTo(windowAt(pointerX_, pointerY_)); }
+
 private:
     bool makeCurrent(HeadlessWindow* w) { return makeCurrent(asNative(w)); }
     void destroyWindow(HeadlessWindow* w) { destroyWindow(asNative(w)); }
@@ -121,19 +158,30 @@ private:
     bool viewable(const HeadlessWindow& w) const;
     void screenOrigin(const HeadlessWindow& w, int& x, int& y) const;
     std::vector<uint8_t> composite() const;
+    bool windowsBounds(int& x, int& y, int& width, int& height) const;
     HeadlessWindow* windowAt(int x, int y) const;
     void queue(EventType type, const HeadlessWindow& w);
     void queueConfigure(const HeadlessWindow& w);
     void queueShown(HeadlessWindow& w, bool shown);
 
     // headless_input.cpp
+    void deliver(const SyntheticInput& input);
+    void crossTo(HeadlessWindow* under);
     void pointerMoved(int x, int y);
     void deliverKey(const SyntheticInput& input);
     void deliverButton(const SyntheticInput& input);
     HeadlessWindow* findById(int id) const;
     HeadlessWindow* focusWindow() const;
 
+    // Routes input_ up to its first press, then paints what the menu changed.
+    void routeInput();
     void writeExitScreenshot();
+
+    // headless_timed_shot.cpp
+    bool readScreenshotOptions(std::string& error);
+    void frameShown();
+    void writeTimedScreenshot();
+    void stopTimedScreenshot();
 
     EGLDisplay dpy_ = EGL_NO_DISPLAY;
     int screenW_ = 1280, screenH_ = 1024;
@@ -154,9 +202,17 @@ private:
     HeadlessWindow* buttonOwner_ = nullptr;  // where a press began: it gets the motion and release
     HeadlessWindow* focus_ = nullptr;      // top-level window last clicked
     std::vector<unsigned long> keysDown_;
+    // Input from injectInput, delivered from pendingEvents; a press ends a
+    // batch, so that a menu it opens takes what comes after it.
+    std::deque<SyntheticInput> input_;
+    HeadlessMenuHooks* menuHooks_ = nullptr;
+    std::vector<HeadlessPopup*> popups_;  // bottom to top
 
     std::string screenshotPath_;         // QUILLWIN_SCREENSHOT
     bool exitShotWritten_ = false;
+    bool cropToWindows_ = false;         // QUILLWIN_SCREENSHOT_CROP=windows
+    int shotAfterMs_ = -1;               // QUILLWIN_SCREENSHOT_AFTER_MS; -1: only at exit
+    int shotTimer_ = -1;                 // timerfd, armed at the first frame
 };
 
 }  // namespace headless

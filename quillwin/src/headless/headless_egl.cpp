@@ -160,6 +160,7 @@ void HeadlessBackend::takePicture(HeadlessWindow& w) {
     if (packBuffer && bindBuffer) bindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
     if (readFbo && bindFramebuffer) bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
     if (was != &w) makeCurrent(was);
+    frameShown();
 }
 
 void HeadlessBackend::swapBuffers(NativeWindow* window) {

@@ -1,6 +1,7 @@
 // Keyboard, pointer and close requests from a device stream, delivered as
 // a window system delivers its own: crossings, motion, buttons, wheels and
-// keys to the window under the pointer, within the focused one.
+// keys to the window under the pointer, within the focused one, or to the
+// open pop-up menu, which has them all as if it had grabbed them.
 #include <algorithm>
 
 #include "core/keysym_map.h"
@@ -29,15 +30,20 @@ HeadlessWindow* HeadlessBackend::focusWindow() const {
     return topLevels_.empty() ? nullptr : topLevels_.back();
 }
 
+void HeadlessBackend::crossTo(HeadlessWindow* under) {
+    if (under == pointerIn_) return;
+    if (pointerIn_) queue(EventType::Leave, *pointerIn_);
+    if (under) queue(EventType::Enter, *under);
+    pointerIn_ = under;
+}
+
 void HeadlessBackend::pointerMoved(int x, int y) {
     pointerX_ = x;
     pointerY_ = y;
+    // An open menu has the pointer: no window sees it move or cross.
+    if (menuHooks_ && menuHooks_->takeMotion(x, y)) return;
     HeadlessWindow* under = windowAt(x, y);
-    if (under != pointerIn_) {
-        if (pointerIn_) queue(EventType::Leave, *pointerIn_);
-        if (under) queue(EventType::Enter, *under);
-        pointerIn_ = under;
-    }
+    crossTo(under);
     HeadlessWindow* to = buttonOwner_ ? buttonOwner_ : under;
     if (!to) return;
     int ox, oy;
@@ -53,6 +59,13 @@ void HeadlessBackend::pointerMoved(int x, int y) {
 void HeadlessBackend::deliverButton(const SyntheticInput& in) {
     if (in.button < 1 || in.button > 9) return;
     const bool press = in.kind == SyntheticInput::Kind::ButtonPress;
+    const int bit = 1 << (in.button - 1);
+    if (menuHooks_ && menuHooks_->takeButton(unsigned(in.button), press, pointerX_, pointerY_, queue_)) {
+        // The press that opened the menu is over once the menu has its release.
+        buttonsHeld_ = press ? buttonsHeld_ | bit : buttonsHeld_ & ~bit;
+        if ((buttonsHeld_ & ~0x78) == 0) buttonOwner_ = nullptr;
+        return;
+    }
     HeadlessWindow* to = buttonOwner_ ? buttonOwner_ : windowAt(pointerX_, pointerY_);
     if (press && !buttonOwner_ && to) {
         HeadlessWindow* top = to;
@@ -60,7 +73,6 @@ void HeadlessBackend::deliverButton(const SyntheticInput& in) {
         focus_ = top;
         raiseWindow(top);
     }
-    const int bit = 1 << (in.button - 1);
     if (to) {
         int ox, oy;
         screenOrigin(*to, ox, oy);
@@ -111,6 +123,8 @@ void HeadlessBackend::deliverKey(const SyntheticInput& in) {
         else
             modifiers_ &= ~mod;
     }
+    // Keys pressed while a menu is open stay the menu's until released.
+    if (menuHooks_ && menuHooks_->takeKey(in.keysym, press, pointerX_, pointerY_, queue_)) return;
     if (!known) return;
     HeadlessWindow* focus = focusWindow();
     if (!focus) return;
@@ -135,7 +149,9 @@ void HeadlessBackend::deliverKey(const SyntheticInput& in) {
     e.y = pointerY_ - oy;
 }
 
-void HeadlessBackend::injectInput(const SyntheticInput& in) {
+void HeadlessBackend::injectInput(const SyntheticInput& in) { input_.push_back(in); }
+
+void HeadlessBackend::deliver(const SyntheticInput& in) {
     switch (in.kind) {
     case SyntheticInput::Kind::KeyPress:
     case SyntheticInput::Kind::KeyRelease: deliverKey(in); break;

@@ -1,9 +1,9 @@
-#include "core/backend_choice.h"
 #include "core/event.h"
 #include "core/menu_model.h"
 #include "core/report.h"
 #include "core/state.h"
 #include "menu_popup.h"
+#include "platform/backend_makers.h"
 
 #include <GL/gl.h>
 #include <X11/Xatom.h>
@@ -13,13 +13,8 @@
 
 namespace qw {
 
-std::unique_ptr<MenuPopup> createMenuPopup() {
+std::unique_ptr<MenuPopup> makeX11MenuPopup() {
     x11::X11Backend* b = x11::instance();
-    if (!b && haveBackend() && backendKind() == BackendKind::Headless) {
-        // Asked once, at the first menu opened.
-        warning("pop-up menus cannot be shown by the headless backend");
-        return nullptr;
-    }
     if (!b || !b->display())
         return nullptr;
     return std::make_unique<x11::X11MenuPopup>(*b);
@@ -102,7 +97,7 @@ private:
     std::vector<uint8_t> flipped_;
 };
 
-X11MenuPopup::X11MenuPopup(X11Backend& backend) : backend_(backend) {
+X11MenuPopup::X11MenuPopup(X11Backend& backend) : CascadePopup(cascade_), backend_(backend) {
     backend_.setForeignEventHandler(
         [this](XEvent& ev, std::vector<Event>& out) { return handleEvent(ev, out); });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/menu_model.h"
+#include "menus/cascade_popup.h"
 #include "menus/held_keys.h"
 #include "menus/menu_cascade.h"
 #include "x11_backend.h"
@@ -25,19 +26,10 @@ inline constexpr const char* kPopupLabelsProperty = "_QUILLWIN_MENU_LABELS";
 
 class X11PopupSurface;
 
-class X11MenuPopup final : public MenuPopup, private menus::PopupHost {
+class X11MenuPopup final : public menus::CascadePopup, private menus::PopupHost {
 public:
     explicit X11MenuPopup(X11Backend& backend);
     ~X11MenuPopup() override;
-
-    bool open(NativeWindow* window, int windowId, int menuId, int x, int y, int button) override {
-        return cascade_.open(window, windowId, menuId, x, y, button);
-    }
-    void close() override { cascade_.close(); }
-    bool isOpen() const override { return cascade_.isOpen(); }
-    bool showing(int menuId) const override { return cascade_.showing(menuId); }
-    bool openingButtonHeld() const override { return cascade_.openingButtonHeld(); }
-    void modelChanged() override { cascade_.modelChanged(); }
 
     // The backend's foreign-event hook; true when the event was the menu's.
     bool handleEvent(XEvent& ev, std::vector<Event>& out);

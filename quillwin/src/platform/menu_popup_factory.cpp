@@ -1,0 +1,19 @@
+// The pop-up menus of the backend in use.
+#include <memory>
+
+#include "core/backend.h"
+#include "core/backend_choice.h"
+#include "core/menu_model.h"
+#include "platform/backend_makers.h"
+
+namespace qw {
+
+std::unique_ptr<MenuPopup> createMenuPopup() {
+    if (!haveBackend())
+        return nullptr;
+    if (backendKind() == BackendKind::Headless)
+        return makeHeadlessMenuPopup();
+    return makeX11MenuPopup();
+}
+
+}  // namespace qw
