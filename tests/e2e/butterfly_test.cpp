@@ -141,7 +141,7 @@ bool redBoxMatches(const Image& img, const Mat& modelView, int steps, std::strin
 
 // --- the fixture ----------------------------------------------------------
 
-class Butterfly : public DesktopTest {
+class Butterfly : public BackendTest {
 protected:
     // On a terminal, reading standard input flushes the prompt anyway; into
     // a pipe, only the program's own flush makes the prompt visible.
@@ -149,7 +149,7 @@ protected:
         Program::Options options;
         options.stdoutTerminal = stdoutTerminal;
         program_ = &run("butterfly", options);
-        auto w = x.waitForWindow("Lorenz Attractor");
+        auto w = desk.waitForWindow("Lorenz Attractor", unplaced(600, 600));
         ASSERT_TRUE(w.has_value()) << "no butterfly window";
         window_ = *w;
         ASSERT_TRUE(window_->activate());
@@ -162,7 +162,7 @@ protected:
     // been handled by then.
     void openDialogue(const char* currentSigma) {
         size_t mark = p().stdoutSize();
-        x.typeKey("m");
+        desk.typeKey("m");
         std::string expected = prompt(SIGMA_PROMPT, currentSigma);
         ASSERT_TRUE(p().waitForStdoutAfter(mark, expected)) << p().stdoutSince(mark);
         // The prompt is all there is: no line end, and shown before we answer.
@@ -191,8 +191,8 @@ protected:
             auto box = grab().boundingBox(isRed);
             return box && box->width + box->height > 40;
         }));
-        x.typeKey("s");
-        x.typeKey("r");
+        desk.typeKey("s");
+        desk.typeKey("r");
         std::string why;
         ASSERT_TRUE(waitUntil([&] {
             Image img = grab();
@@ -202,7 +202,7 @@ protected:
     // One press of space, the picture it leads to, and no further step: the
     // picture must then hold still over a stretch of several timer ticks.
     void stepAndExpect(const Mat& modelView, int steps) {
-        x.typeKey("space");
+        desk.typeKey("space");
         std::string why;
         EXPECT_TRUE(waitUntil([&] { return redBoxMatches(grab(), modelView, steps, &why); }))
             << "after step " << steps << ": " << why;
@@ -216,26 +216,31 @@ protected:
     }
 
     Program* program_ = nullptr;
-    std::optional<XWindow> window_;
+    std::optional<ScreenWindow> window_;
 };
 
-TEST_F(Butterfly, DialogueShowsDefaultAndCurrentValues) {
+TEST_P(Butterfly, DialogueShowsDefaultAndCurrentValues) {
     start(false);
     openDialogue("10.000000");
     // While the dialogue waits, the window is frozen although the integration
     // runs. (The last frame may still be on its way to the server: take the
-    // picture once two grabs in a row agree.)
-    Image waiting = grab();
-    ASSERT_TRUE(waitUntil([&] {
-        Image again = grab();
-        bool same = differingPixels(waiting, again) == 0;
-        waiting = again;
-        return same;
-    }));
-    EXPECT_FALSE(waitUntil([&] { return differingPixels(waiting, grab()) > 0; }, Millis{600}))
-        << "the picture moved while the dialogue waited";
-    answerAllEmpty("2.666667", "28.000000");
-    EXPECT_TRUE(waitUntil([&] { return differingPixels(waiting, grab()) > 0; })) << "the picture froze for good";
+    // picture once two grabs in a row agree.) A screen the program draws
+    // itself cannot be read while it waits.
+    if (desk.differences().grabWhileBusy) {
+        Image waiting = grab();
+        ASSERT_TRUE(waitUntil([&] {
+            Image again = grab();
+            bool same = differingPixels(waiting, again) == 0;
+            waiting = again;
+            return same;
+        }));
+        EXPECT_FALSE(waitUntil([&] { return differingPixels(waiting, grab()) > 0; }, Millis{600}))
+            << "the picture moved while the dialogue waited";
+        answerAllEmpty("2.666667", "28.000000");
+        EXPECT_TRUE(waitUntil([&] { return differingPixels(waiting, grab()) > 0; })) << "the picture froze for good";
+    } else {
+        answerAllEmpty("2.666667", "28.000000");
+    }
 
     // New values (one as long as the buffer takes), and answers without a number.
     openDialogue("10.000000");
@@ -250,14 +255,14 @@ TEST_F(Butterfly, DialogueShowsDefaultAndCurrentValues) {
     answerAllEmpty("3.000000", "-1000.000000");
 
     // R brings the defaults back.
-    x.typeKey("r");
+    desk.typeKey("r");
     openDialogue("10.000000");
     answerAllEmpty("2.666667", "28.000000");
     EXPECT_EQ("", p().stderrText());
     EXPECT_TRUE(p().running());
 }
 
-TEST_F(Butterfly, AnswersTooLongOrHoldingANulLeaveTheValue) {
+TEST_P(Butterfly, AnswersTooLongOrHoldingANulLeaveTheValue) {
     start(false);
     openDialogue("10.000000");
     // Neither the tail of a long answer nor what follows a NUL may be taken
@@ -276,7 +281,7 @@ TEST_F(Butterfly, AnswersTooLongOrHoldingANulLeaveTheValue) {
     EXPECT_TRUE(p().running());
 }
 
-TEST_F(Butterfly, EndOfInputDuringTheDialogueEndsWithStatusOne) {
+TEST_P(Butterfly, EndOfInputDuringTheDialogueEndsWithStatusOne) {
     start(true);
     openDialogue("10.000000");
     answer("4\n", prompt(B_PROMPT, "2.666667"));
@@ -287,19 +292,19 @@ TEST_F(Butterfly, EndOfInputDuringTheDialogueEndsWithStatusOne) {
     EXPECT_EQ("fgets failed\n", p().stderrText());
 }
 
-TEST_F(Butterfly, SpaceMakesOneStepWhileStopped) {
+TEST_P(Butterfly, SpaceMakesOneStepWhileStopped) {
     start(true);
     stopAndReset();
     for (int steps = 1; steps <= 4; ++steps)
         stepAndExpect(VIEW, steps);
     // G runs again: the trail grows past the fourth point.
     Image before = grab();
-    x.typeKey("g");
+    desk.typeKey("g");
     EXPECT_TRUE(waitUntil([&] { return differingPixels(before, grab()) > 0; }));
     EXPECT_FALSE(redBoxMatches(grab(), VIEW, 4));
 }
 
-TEST_F(Butterfly, ViewKeysTurnAndScaleAndAResizeUndoesThem) {
+TEST_P(Butterfly, ViewKeysTurnAndScaleAndAResizeUndoesThem) {
     start(true);
     stopAndReset();
     for (int steps = 1; steps <= 4; ++steps)
@@ -321,14 +326,18 @@ TEST_F(Butterfly, ViewKeysTurnAndScaleAndAResizeUndoesThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         for (int i = 0; i < c.presses; ++i) {
-            x.typeKey(c.key);
+            desk.typeKey(c.key);
             view = multiply(view, c.each);
         }
         expectPicture(view, 4);
     }
 
-    // A new size gives a new projection and forgets every turn and scaling.
-    XResizeWindow(x.display(), window_->id(), 500, 400);
+    // A new size, asked for by another client, gives a new projection and
+    // forgets every turn and scaling.
+    if (headless())
+        return;
+    XServer& x = desk.x11();
+    XResizeWindow(x.display(), window_->x11()->id(), 500, 400);
     x.sync();
     ASSERT_TRUE(waitUntil([&] {
         Rect r = window_->geometry();
@@ -337,7 +346,7 @@ TEST_F(Butterfly, ViewKeysTurnAndScaleAndAResizeUndoesThem) {
     expectPicture(VIEW, 4);
 }
 
-TEST_F(Butterfly, RunsFromTheStartAndEscapeEndsIt) {
+TEST_P(Butterfly, RunsFromTheStartAndEscapeEndsIt) {
     start(true);
     // The first frames may show the axes alone: wait for the green trail,
     // then for it to move on.
@@ -348,13 +357,15 @@ TEST_F(Butterfly, RunsFromTheStartAndEscapeEndsIt) {
         return first.boundingBox(green).has_value();
     })) << "no green trail";
     EXPECT_TRUE(waitUntil([&] { return differingPixels(first, grab()) > 0; })) << "the trails never moved";
-    x.typeKey("Escape");
+    desk.typeKey("Escape");
     auto status = p().waitForExit();
     ASSERT_TRUE(status.has_value()) << "Escape did not end butterfly";
     EXPECT_EQ(exitedWith(0), *status);
     EXPECT_EQ("", p().stdoutText());
     EXPECT_EQ("", p().stderrText());
 }
+
+INSTANTIATE_TEST_SUITE_P(, Butterfly, bothBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -26,22 +26,23 @@ int leadingChannel(Rgb c) {
     return -1;
 }
 
-class CoretriTest : public DesktopTest {
+class CoretriTest : public BackendTest {
 protected:
     Program& start(std::vector<std::string> args = {}) {
-        Program& p = run("coretri", std::move(args));
+        Program& p = run("coretri", {.args = std::move(args)});
         EXPECT_TRUE(p.waitForStdout("GLSL: ")) << p.stderrText();
         return p;
     }
-    XWindow window(const Program&) {
+    ScreenWindow window(const Program&) {
         // The title is the invocation name.
-        auto w = x.waitForWindow(Program::binaryPath("coretri"));
+        auto w = desk.waitForWindow(Program::binaryPath("coretri"), Rect{100, 100, 500, 500});
         if (!w)
             throw std::runtime_error("no coretri window");
         return *w;
     }
     // Asks for a new client size as any other client may, and waits for it.
     void resize(const XWindow& w, int width, int height) {
+        XServer& x = desk.x11();
         XResizeWindow(x.display(), w.id(), unsigned(width), unsigned(height));
         x.sync();
         ASSERT_TRUE(waitUntil([&] {
@@ -51,9 +52,9 @@ protected:
     }
 };
 
-TEST_F(CoretriTest, ReportsTheImplementationFirstAndRaisesNoGlErrors) {
+TEST_P(CoretriTest, ReportsTheImplementationFirstAndRaisesNoGlErrors) {
     Program& p = start();
-    XWindow w = window(p);
+    ScreenWindow w = window(p);
     std::vector<std::string> lines = p.stdoutLines();
     ASSERT_GE(lines.size(), 4u);
     const char* prefixes[] = {"Vendor: ", "Renderer: ", "Version: ", "GLSL: "};
@@ -67,7 +68,7 @@ TEST_F(CoretriTest, ReportsTheImplementationFirstAndRaisesNoGlErrors) {
     EXPECT_EQ(p.stderrText(), "") << "no GL error in any stage";
 }
 
-TEST_F(CoretriTest, AsksForAForwardCompatible31ContextUnlessTheOnlyArgumentIsClassic) {
+TEST_P(CoretriTest, AsksForAForwardCompatible31ContextUnlessTheOnlyArgumentIsClassic) {
     struct Case {
         std::vector<std::string> args;
         bool core;
@@ -96,13 +97,10 @@ TEST_F(CoretriTest, AsksForAForwardCompatible31ContextUnlessTheOnlyArgumentIsCla
     }
 }
 
-TEST_F(CoretriTest, OnA21ContextTheVertexArrayExtensionSuppliesItsCoreNames) {
+TEST_P(CoretriTest, OnA21ContextTheVertexArrayExtensionSuppliesItsCoreNames) {
     // Mesa's 2.1 context lists GL_ARB_vertex_array_object, which defines
     // glGenVertexArrays and glBindVertexArray under those very names.
-    Program::Options options;
-    options.args = {"classic"};
-    options.env = {"MESA_GL_VERSION_OVERRIDE=2.1"};
-    Program& p = run("coretri", options);
+    Program& p = run("coretri", {.args = {"classic"}, .env = {"MESA_GL_VERSION_OVERRIDE=2.1"}});
     ASSERT_TRUE(p.waitForStdout("GLSL: ")) << p.stderrText();
     EXPECT_NE(p.stdoutText().find("Version: 2.1"), std::string::npos) << p.stdoutText();
     // Past the entry points (its GLSL 1.40 shaders may well fail here).
@@ -110,9 +108,14 @@ TEST_F(CoretriTest, OnA21ContextTheVertexArrayExtensionSuppliesItsCoreNames) {
     EXPECT_EQ(p.stderrText().find("not found"), std::string::npos) << p.stderrText();
 }
 
-TEST_F(CoretriTest, CornersKeepTheirPlaceAndTheShapeItsProportions) {
+INSTANTIATE_TEST_SUITE_P(, CoretriTest, bothBackends(), backendCaseName);
+
+// Resized by another client, and its menu: X's own.
+class CoretriOnX11 : public CoretriTest {};
+
+TEST_P(CoretriOnX11, CornersKeepTheirPlaceAndTheShapeItsProportions) {
     Program& p = start();
-    XWindow w = window(p);
+    XWindow w = *window(p).x11();
     struct Case {
         int width, height;
     } cases[] = {{500, 500}, {600, 300}, {300, 600}};
@@ -148,9 +151,10 @@ TEST_F(CoretriTest, CornersKeepTheirPlaceAndTheShapeItsProportions) {
     EXPECT_EQ(p.stderrText(), "");
 }
 
-TEST_F(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
+TEST_P(CoretriOnX11, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
+    XServer& x = desk.x11();
     Program& p = start();
-    XWindow w = window(p);
+    XWindow w = *window(p).x11();
     ASSERT_TRUE(waitUntil([&] { return !isBlack(w.grab().at(120, 500 - 100)); }));
     Image before = w.grab();
     size_t out = p.stdoutSize(), err = p.stderrSize();
@@ -177,6 +181,8 @@ TEST_F(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
     EXPECT_EQ(p.stdoutSince(out), "");
     EXPECT_EQ(p.stderrSince(err), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(, CoretriOnX11, x11Only(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

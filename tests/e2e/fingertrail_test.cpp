@@ -17,13 +17,13 @@ namespace {
 const Rgb BLUE{0, 0, 255}, GREEN{0, 255, 0}, RED{255, 0, 0}, WHITE{255, 255, 255}, GREY{128, 128, 128};
 const char* OUT_OF_SLOTS_64 = "cursor_id (64) >= NUM_CURSORS (64), out of slots\n";
 
-class Fingertrail : public DesktopTest {
+class Fingertrail : public BackendTest {
  protected:
   void SetUp() override { start({"-vdev", dev_.path()}); }
 
-  void start(std::vector<std::string> args) {
-    program_ = &run("fingertrail", std::move(args));
-    auto w = x.waitForWindow("Multi-touch test");
+  void start(std::vector<std::string> args, Rect headlessPlace = unplaced(640, 480)) {
+    program_ = &run("fingertrail", {.args = std::move(args)});
+    auto w = desk.waitForWindow("Multi-touch test", headlessPlace);
     ASSERT_TRUE(w.has_value()) << program_->stderrText();
     window_ = *w;
     ASSERT_EQ(window_->geometry().width, 640);
@@ -61,10 +61,13 @@ class Fingertrail : public DesktopTest {
 
   VdevFifo dev_;
   Program* program_ = nullptr;
-  std::optional<XWindow> window_;
+  std::optional<ScreenWindow> window_;
 };
 
-// The same lines from a regular file, there whole before the window is.
+INSTANTIATE_TEST_SUITE_P(, Fingertrail, bothBackends(), backendCaseName);
+
+// The same lines from a regular file, there whole before the window is (a
+// stream the harness cannot add its screenshot requests to).
 class FingertrailFromFile : public Fingertrail {
  protected:
   // Root positions well inside the window placed at 100,100.
@@ -80,14 +83,16 @@ class FingertrailFromFile : public Fingertrail {
                         at(MOVED) + "touch 2 down " + at(FIRST) + "touch 2 up " + at(FIRST);
     ASSERT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
     close(fd);
-    start({"-geometry", "640x480+100+100", "-vdev", file_});
+    start({"-geometry", "640x480+100+100", "-vdev", file_}, Rect{100, 100, 640, 480});
   }
   void TearDown() override { unlink(file_.c_str()); }
 
   std::string file_;
 };
 
-TEST_F(FingertrailFromFile, ContactsOfAFileArriveOnceTheWindowShows) {
+INSTANTIATE_TEST_SUITE_P(, FingertrailFromFile, x11Only(), backendCaseName);
+
+TEST_P(FingertrailFromFile, ContactsOfAFileArriveOnceTheWindowShows) {
   Rect g = window_->geometry();
   waitForSquareAt(BLUE, FIRST.x - g.x, FIRST.y - g.y);
   waitForSquareAt(GREEN, MOVED.x - g.x, MOVED.y - g.y);
@@ -96,7 +101,7 @@ TEST_F(FingertrailFromFile, ContactsOfAFileArriveOnceTheWindowShows) {
   EXPECT_EQ(program_->stderrText(), "");
 }
 
-TEST_F(Fingertrail, TheSquareFollowsALeftDragAndHidesOnReleaseWhileOtherButtonsDoNothing) {
+TEST_P(Fingertrail, TheSquareFollowsALeftDragAndHidesOnReleaseWhileOtherButtonsDoNothing) {
   Program& p = *program_;
   window_->press(1, 100, 120);
   EXPECT_TRUE(p.waitForStdout("normal click\n"));
@@ -122,7 +127,7 @@ TEST_F(Fingertrail, TheSquareFollowsALeftDragAndHidesOnReleaseWhileOtherButtonsD
   EXPECT_EQ(p.stderrText(), "");
 }
 
-TEST_F(Fingertrail, FiveContactsShowInTheirSlotColoursMoveAndLift) {
+TEST_P(Fingertrail, FiveContactsShowInTheirSlotColoursMoveAndLift) {
   Program& p = *program_;
   struct Contact {
     int id;
@@ -152,7 +157,7 @@ TEST_F(Fingertrail, FiveContactsShowInTheirSlotColoursMoveAndLift) {
   EXPECT_EQ(p.stderrText(), "");
 }
 
-TEST_F(Fingertrail, TouchZeroAndTheMouseShareSlotZeroBothWays) {
+TEST_P(Fingertrail, TouchZeroAndTheMouseShareSlotZeroBothWays) {
   touch(0, "down", 150, 150);
   waitForSquareAt(BLUE, 150, 150);
   // A mouse press takes the slot over; its release hides the touch's square.
@@ -172,7 +177,7 @@ TEST_F(Fingertrail, TouchZeroAndTheMouseShareSlotZeroBothWays) {
   })) << program_->stdoutText();
 }
 
-TEST_F(Fingertrail, IdentifierSixtyFourIsOutOfSlotsAndDrawsNothing) {
+TEST_P(Fingertrail, IdentifierSixtyFourIsOutOfSlotsAndDrawsNothing) {
   Program& p = *program_;
   touch(64, "down", 100, 100);
   touch(64, "move", 200, 200);
@@ -188,8 +193,13 @@ TEST_F(Fingertrail, IdentifierSixtyFourIsOutOfSlotsAndDrawsNothing) {
   EXPECT_EQ(p.stdoutText(), "multi-touch 63 click\n");
 }
 
-TEST_F(Fingertrail, AfterAResizeSquaresAreStillUnderThePointerAndTheTouch) {
-  XResizeWindow(x.display(), window_->id(), 900, 700);
+// Resized by another client: X's own.
+class FingertrailOnX11 : public Fingertrail {};
+INSTANTIATE_TEST_SUITE_P(, FingertrailOnX11, x11Only(), backendCaseName);
+
+TEST_P(FingertrailOnX11, AfterAResizeSquaresAreStillUnderThePointerAndTheTouch) {
+  XServer& x = desk.x11();
+  XResizeWindow(x.display(), window_->x11()->id(), 900, 700);
   XSync(x.display(), False);
   ASSERT_TRUE(waitUntil([&] {
     Rect g = window_->geometry();

@@ -27,12 +27,12 @@ bool isInk(Rgb c)
 // Enough points for every edge row and column of the box to have been hit.
 const int FULL_ENOUGH = 4000;
 
-class IfsDustTest : public DesktopTest {
+class IfsDustTest : public BackendTest {
 protected:
     void SetUp() override
     {
-        program_ = &run("ifsdust", {sourceDirectory() + "/tests/e2e/fixtures/ifs/bigbox.dat"});
-        std::optional<XWindow> found = x.waitForWindow("Big Box");
+        program_ = &run("ifsdust", {.args = {sourceDirectory() + "/tests/e2e/fixtures/ifs/bigbox.dat"}});
+        std::optional<ScreenWindow> found = desk.waitForWindow("Big Box", Rect{140, 140, 500, 250});
         ASSERT_TRUE(found);
         win_ = *found;
         ASSERT_EQ(win_->geometry().width, 500);
@@ -90,20 +90,20 @@ protected:
     }
 
     Program *program_ = nullptr;
-    std::optional<XWindow> win_;
+    std::optional<ScreenWindow> win_;
     std::optional<Rect> last_box_;
     int last_ink_ = 0;
 };
 
 const Rect START_BOX{125, 63, 250, 125};
 
-TEST_F(IfsDustTest, AccumulatesUntilTheViewChanges)
+TEST_P(IfsDustTest, AccumulatesUntilTheViewChanges)
 {
     ASSERT_TRUE(waitForCloud(START_BOX)) << describeBox();
 
     // Keys without a binding, ordinary or special, redraw without a clear.
-    x.typeKey("x");
-    x.typeKey("Home");
+    desk.typeKey("x");
+    desk.typeKey("Home");
     expectKeepsAccumulating("x and Home");
 
     struct Step {
@@ -120,17 +120,17 @@ TEST_F(IfsDustTest, AccumulatesUntilTheViewChanges)
         {"Right", {START_BOX.x + 5, START_BOX.y, START_BOX.width, START_BOX.height}},
     };
     for (const Step &s : steps) {
-        x.typeKey(s.key);
+        desk.typeKey(s.key);
         EXPECT_TRUE(waitForCloud(s.box)) << s.key << ": want " << s.box << ", saw " << describeBox();
     }
 
-    x.typeKey("Escape");
+    desk.typeKey("Escape");
     EXPECT_EQ(program_->waitForExit(), exitedWith(0));
     EXPECT_EQ(program_->stdoutText(), "Back from the 'Quillwin' main loop\n");
     EXPECT_EQ(program_->stderrText(), "");
 }
 
-TEST_F(IfsDustTest, MouseDragPansAndWheelZooms)
+TEST_P(IfsDustTest, MouseDragPansAndWheelZooms)
 {
     ASSERT_TRUE(waitForCloud(START_BOX)) << describeBox();
 
@@ -161,5 +161,7 @@ TEST_F(IfsDustTest, MouseDragPansAndWheelZooms)
     want.x -= 40;
     EXPECT_TRUE(waitForCloud(want, 3)) << "drag when zoomed: want " << want << ", saw " << describeBox();
 }
+
+INSTANTIATE_TEST_SUITE_P(, IfsDustTest, bothBackends(), backendCaseName);
 
 }  // namespace

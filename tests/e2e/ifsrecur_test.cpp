@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 using namespace qw::test;
 
@@ -121,16 +122,28 @@ private:
 
 // ---- start-up shared by both viewers -----------------------------------------
 
-class IfsViewerStartup : public DesktopTest, public testing::WithParamInterface<const char *> {};
+// Where both viewers place their window.
+const Rect VIEWER_PLACE{140, 140, 500, 250};
+
+class IfsViewerStartup : public testing::TestWithParam<std::tuple<const char *, Backend>> {
+protected:
+    Desktop desk{std::get<1>(GetParam())};
+    const char *viewer() const { return std::get<0>(GetParam()); }
+};
+
+std::string startupCaseName(const testing::TestParamInfo<std::tuple<const char *, Backend>> &info)
+{
+    return std::string(std::get<0>(info.param)) + "_" + backendName(std::get<1>(info.param));
+}
 
 TEST_P(IfsViewerStartup, MissingFileGivesKochCurveAndEscapeEndsCleanly)
 {
     EmptyDir dir;
     ASSERT_FALSE(dir.path().empty());
-    Program &p = run(GetParam(), Program::Options{.workDir = dir.path()});
+    Program &p = desk.run(viewer(), Program::Options{.workDir = dir.path()});
 
     ASSERT_TRUE(p.waitForStdout("ERROR opening file <fractals.dat>\n"));
-    std::optional<XWindow> win = x.waitForWindow("Koch Snowflake");
+    std::optional<ScreenWindow> win = desk.waitForWindow("Koch Snowflake", VIEWER_PLACE);
     ASSERT_TRUE(win);
     EXPECT_EQ(win->geometry().width, 500);
     EXPECT_EQ(win->geometry().height, 250);
@@ -148,7 +161,7 @@ TEST_P(IfsViewerStartup, MissingFileGivesKochCurveAndEscapeEndsCleanly)
     EXPECT_TRUE(filled) << "ink box " << (box ? *box : Rect{}) << ", expected about 126x37+200+89";
 
     ASSERT_TRUE(win->activate());
-    x.typeKey("Escape");
+    desk.typeKey("Escape");
     EXPECT_EQ(p.waitForExit(), exitedWith(0));
     EXPECT_EQ(p.stdoutText(), std::string("ERROR opening file <fractals.dat>\n") + BACK_MESSAGE);
     EXPECT_EQ(p.stderrText(), "");
@@ -156,17 +169,27 @@ TEST_P(IfsViewerStartup, MissingFileGivesKochCurveAndEscapeEndsCleanly)
 
 TEST_P(IfsViewerStartup, TruncatedFileEndsWithStatusOneBeforeAnyWindow)
 {
-    WindowCreationWatch watch(x);
-    ASSERT_TRUE(watch.ok());
-    Program &p = run(GetParam(), {fixture("truncated.dat")});
+    std::optional<WindowCreationWatch> watch;
+    if (!desk.headless())
+        watch.emplace(desk.x11());
+    ASSERT_TRUE(!watch || watch->ok());
+    Program &p = desk.run(viewer(), {.args = {fixture("truncated.dat")}});
 
     EXPECT_EQ(p.waitForExit(), exitedWith(1));
     EXPECT_EQ(p.stderrText(), "fgets failed\n");
     EXPECT_EQ(p.stdoutText(), "");
-    EXPECT_EQ(watch.viewerWindowsCreated(), 0);
+    if (watch) {
+        EXPECT_EQ(watch->viewerWindowsCreated(), 0);
+    }
 }
 
-TEST_P(IfsViewerStartup, FileTitleNamesTheWindow)
+INSTANTIATE_TEST_SUITE_P(BothViewers, IfsViewerStartup,
+                         testing::Combine(testing::Values("ifsrecur", "ifsdust"), bothBackends()), startupCaseName);
+
+// Window titles are read back from the X server.
+class IfsViewerTitle : public DesktopTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(IfsViewerTitle, FileTitleNamesTheWindow)
 {
     WindowCreationWatch watch(x);
     ASSERT_TRUE(watch.ok());
@@ -178,18 +201,18 @@ TEST_P(IfsViewerStartup, FileTitleNamesTheWindow)
     EXPECT_EQ(p.stdoutText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothViewers, IfsViewerStartup, testing::Values("ifsrecur", "ifsdust"));
+INSTANTIATE_TEST_SUITE_P(BothViewers, IfsViewerTitle, testing::Values("ifsrecur", "ifsdust"));
 
 // ---- ifsrecur ----------------------------------------------------------------
 
-class IfsRecurTest : public DesktopTest {
+class IfsRecurTest : public BackendTest {
 protected:
     // Starts ifsrecur on the Koch default and waits for its first picture.
-    XWindow startKoch()
+    ScreenWindow startKoch()
     {
         Program &p = run("ifsrecur", Program::Options{.workDir = dir_.path()});
         program_ = &p;
-        std::optional<XWindow> win = x.waitForWindow("Koch Snowflake");
+        std::optional<ScreenWindow> win = desk.waitForWindow("Koch Snowflake", VIEWER_PLACE);
         if (!win)
             throw std::runtime_error("no Koch Snowflake window");
         if (!win->activate())
@@ -205,7 +228,7 @@ protected:
     }
 
     // The window's picture once cond holds for it (the last grab otherwise).
-    Image waitForPicture(const XWindow &win, const std::function<bool(const Image &)> &cond)
+    Image waitForPicture(const ScreenWindow &win, const std::function<bool(const Image &)> &cond)
     {
         Image img;
         picture_ok_ = waitUntil([&] {
@@ -220,9 +243,9 @@ protected:
     bool picture_ok_ = false;
 };
 
-TEST_F(IfsRecurTest, DepthKeysChangeThePicture)
+TEST_P(IfsRecurTest, DepthKeysChangeThePicture)
 {
-    XWindow win = startKoch();
+    ScreenWindow win = startKoch();
     Image depth4 = win.grab();
     EXPECT_GT(inkCount(depth4), 300);
 
@@ -235,7 +258,7 @@ TEST_F(IfsRecurTest, DepthKeysChangeThePicture)
     EXPECT_TRUE(inkNear(depth4, apex));
     EXPECT_FALSE(inkNear(depth4, mid_second));
 
-    x.typeText("----");
+    desk.typeText("----");
     Image depth0 = waitForPicture(win, [&](const Image &img) { return inkNear(img, mid_second); });
     ASSERT_TRUE(picture_ok_);
     EXPECT_TRUE(inkNear(depth0, mid_first));
@@ -244,7 +267,7 @@ TEST_F(IfsRecurTest, DepthKeysChangeThePicture)
 
     // A further '-' keeps the depth at 0, so one '+' gives depth 1, which
     // reaches the apex again.
-    x.typeText("-+");
+    desk.typeText("-+");
     Image depth1 = waitForPicture(win, [&](const Image &img) { return inkNear(img, apex); });
     ASSERT_TRUE(picture_ok_);
     EXPECT_FALSE(inkNear(depth1, mid_second));
@@ -252,22 +275,22 @@ TEST_F(IfsRecurTest, DepthKeysChangeThePicture)
 
     // Back at depth 4 the picture is the first one again, pixel for pixel;
     // depth 5 adds detail to it.
-    x.typeText("+++");
+    desk.typeText("+++");
     waitForPicture(win, [&](const Image &img) { return differingPixels(img, depth4) == 0; });
     EXPECT_TRUE(picture_ok_);
-    x.typeText("+");
+    desk.typeText("+");
     Image depth5 = waitForPicture(win, [&](const Image &img) { return differingPixels(img, depth4) > 0; });
     ASSERT_TRUE(picture_ok_);
     EXPECT_EQ(depth5.boundingBox(isInk), depth4.boundingBox(isInk));
 
-    x.typeKey("Escape");
+    desk.typeKey("Escape");
     EXPECT_EQ(program_->waitForExit(), exitedWith(0));
     EXPECT_TRUE(program_->stdoutText().ends_with(BACK_MESSAGE));
 }
 
-TEST_F(IfsRecurTest, ViewKeysPanZoomAndReset)
+TEST_P(IfsRecurTest, ViewKeysPanZoomAndReset)
 {
-    XWindow win = startKoch();
+    ScreenWindow win = startKoch();
     const Image start = win.grab();
     const Rect box0 = *start.boundingBox(isInk);
     // A pan step is 0.1 eye-space units, 5 pixels, at every zoom.
@@ -278,15 +301,15 @@ TEST_F(IfsRecurTest, ViewKeysPanZoomAndReset)
     // The comparison tells a 5-pixel step from a 4-pixel one.
     ASSERT_GT(differingPixels(shifted(start, -4, 0), shifted(start, -5, 0)), 100);
 
-    x.typeKey("Left");
+    desk.typeKey("Left");
     Image left = waitForPicture(win, panned(start, -5, 0));
     EXPECT_TRUE(picture_ok_) << "Left moves the picture 5 pixels left";
-    x.typeKey("Up");
+    desk.typeKey("Up");
     Image up = waitForPicture(win, panned(left, 0, -5));
     EXPECT_TRUE(picture_ok_) << "Up moves the picture 5 pixels up";
 
     // Page Up magnifies by 1.25 about the centre of the window (250, 125).
-    x.typeKey("Page_Up");
+    desk.typeKey("Page_Up");
     auto zoomedBox = [](Rect b, double k) {
         double x0 = 250 + (b.x - 250) * k, x1 = 250 + (b.x + b.width - 250) * k;
         double y0 = 125 + (b.y - 125) * k, y1 = 125 + (b.y + b.height - 125) * k;
@@ -303,40 +326,40 @@ TEST_F(IfsRecurTest, ViewKeysPanZoomAndReset)
                              << want_zoom;
 
     // Zoomed in, a pan step still moves the picture 5 pixels.
-    x.typeKey("Right");
+    desk.typeKey("Right");
     waitForPicture(win, panned(zoomed, 5, 0));
     EXPECT_TRUE(picture_ok_) << "Right after a zoom moves the picture 5 pixels";
 
     // Page Down undoes Page Up; R restores the first picture exactly.
-    x.typeKey("Page_Down");
+    desk.typeKey("Page_Down");
     waitForPicture(win, [&](const Image &img) {
         std::optional<Rect> b = img.boundingBox(isInk);
         return b && std::abs(b->width - box0.width) <= 1;
     });
     EXPECT_TRUE(picture_ok_) << "Page Down returns to the unzoomed size";
-    x.typeKey("R");
+    desk.typeKey("R");
     waitForPicture(win, [&](const Image &img) { return differingPixels(img, start) == 0; });
     EXPECT_TRUE(picture_ok_) << "R restores the start view";
 
     // After a zoom and a reset the pan step is back to its unzoomed size:
     // Page Up, r, Left moves the start picture by 5 pixels, not 4.
-    x.typeKey("Page_Up");
+    desk.typeKey("Page_Up");
     waitForPicture(win, [&](const Image &img) {
         std::optional<Rect> b = img.boundingBox(isInk);
         return b && b->width > box0.width + 10;
     });
-    x.typeKey("r");
+    desk.typeKey("r");
     waitForPicture(win, [&](const Image &img) { return differingPixels(img, start) == 0; });
     EXPECT_TRUE(picture_ok_);
-    x.typeKey("Left");
+    desk.typeKey("Left");
     waitForPicture(win, panned(start, -5, 0));
     EXPECT_TRUE(picture_ok_) << "a pan step after reset is 5 pixels";
 }
 
-TEST_F(IfsRecurTest, OneMapSystemDrawsNothing)
+TEST_P(IfsRecurTest, OneMapSystemDrawsNothing)
 {
-    Program &p = run("ifsrecur", {fixture("onemap.dat")});
-    std::optional<XWindow> win = x.waitForWindow("Lone Map");
+    Program &p = run("ifsrecur", {.args = {fixture("onemap.dat")}});
+    std::optional<ScreenWindow> win = desk.waitForWindow("Lone Map", VIEWER_PLACE);
     ASSERT_TRUE(win);
     ASSERT_TRUE(win->activate());
     const Rgb white{255, 255, 255};
@@ -344,9 +367,11 @@ TEST_F(IfsRecurTest, OneMapSystemDrawsNothing)
     // The window turns white once the first display has cleared it, and
     // nothing is drawn on the white.
     EXPECT_TRUE(waitUntil([&] { return win->grab().count(white) == all; }));
-    x.typeKey("Escape");
+    desk.typeKey("Escape");
     EXPECT_EQ(p.waitForExit(), exitedWith(0));
     EXPECT_EQ(p.stdoutText(), BACK_MESSAGE);
 }
+
+INSTANTIATE_TEST_SUITE_P(, IfsRecurTest, bothBackends(), backendCaseName);
 
 }  // namespace

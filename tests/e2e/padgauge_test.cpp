@@ -48,13 +48,13 @@ std::vector<Lamp> lamps(const Image& img) {
     return out;
 }
 
-class Padgauge : public DesktopTest {
+class Padgauge : public BackendTest {
 protected:
     // padgauge on a FIFO that holds `declaration` before the program starts.
     Program& start(const std::string& declaration) {
         dev_.preload(declaration);
-        Program& p = run("padgauge", {"-vdev", dev_.path()});
-        auto w = x.waitForWindow("Joystick demo");
+        Program& p = run("padgauge", {.args = {"-vdev", dev_.path()}});
+        auto w = desk.waitForWindow("Joystick demo", unplaced(800, 600));
         EXPECT_TRUE(w.has_value()) << p.stderrText();
         window_ = w;
         return p;
@@ -68,11 +68,18 @@ protected:
         return img;
     }
 
+    // Under headless the window goes with the program.
+    void expectWindowGone() {
+        if (const XWindow* w = window_->x11()) {
+            EXPECT_TRUE(w->waitGone());
+        }
+    }
+
     VdevFifo dev_;
-    std::optional<XWindow> window_;
+    std::optional<ScreenWindow> window_;
 };
 
-TEST_F(Padgauge, WithoutAJoystickItSaysSoAndEndsWithStatusOne) {
+TEST_P(Padgauge, WithoutAJoystickItSaysSoAndEndsWithStatusOne) {
     for (bool stream : {false, true}) {
         SCOPED_TRACE(stream ? "a stream declaring no joystick" : "no stream");
         std::vector<std::string> args;
@@ -80,7 +87,7 @@ TEST_F(Padgauge, WithoutAJoystickItSaysSoAndEndsWithStatusOne) {
             dev_.preload("spaceball motion 1 2 3\n");
             args = {"-vdev", dev_.path()};
         }
-        Program& p = run("padgauge", args);
+        Program& p = run("padgauge", {.args = args});
         auto status = p.waitForExit();
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(exitedWith(1), *status);
@@ -89,13 +96,13 @@ TEST_F(Padgauge, WithoutAJoystickItSaysSoAndEndsWithStatusOne) {
     }
 }
 
-TEST_F(Padgauge, ReportsTheAxesAndButtonsOfTheJoystick) {
+TEST_P(Padgauge, ReportsTheAxesAndButtonsOfTheJoystick) {
     Program& p = start("joystick 5 12\n");
     EXPECT_TRUE(p.waitForStdout("Joystick axes: 5\nJoystick buttons: 12\n")) << p.stdoutText();
     EXPECT_EQ("Joystick axes: 5\nJoystick buttons: 12\n", p.stdoutText());
 }
 
-TEST_F(Padgauge, DotsMoveThreeTenthsForAFullDeflection) {
+TEST_P(Padgauge, DotsMoveThreeTenthsForAFullDeflection) {
     Program& p = start("joystick 3 4\n");
     ASSERT_TRUE(p.waitForStdout("Joystick buttons: 4\n"));
     struct Case {
@@ -149,7 +156,7 @@ TEST_F(Padgauge, DotsMoveThreeTenthsForAFullDeflection) {
     EXPECT_TRUE(isWhite(img.at(frameX, int(v.py(0)))));
 }
 
-TEST_F(Padgauge, TextShowsTheRawValues) {
+TEST_P(Padgauge, TextShowsTheRawValues) {
     Program& p = start("joystick 3 4\n");
     ASSERT_TRUE(p.waitForStdout("Joystick buttons: 4\n"));
     ASSERT_TRUE(dev_.send("joystick axis 0 -1000\njoystick axis 1 250\n"));
@@ -183,7 +190,7 @@ TEST_F(Padgauge, TextShowsTheRawValues) {
     }
 }
 
-TEST_F(Padgauge, LampsFollowTheButtonCount) {
+TEST_P(Padgauge, LampsFollowTheButtonCount) {
     struct Case {
         int count;
         const char* press;  // held while checked
@@ -223,11 +230,11 @@ TEST_F(Padgauge, LampsFollowTheButtonCount) {
             EXPECT_NEAR(size * v.h / 2, seen[size_t(i)].width, 1.5) << "lamp " << i;
         }
         p.stop();
-        EXPECT_TRUE(window_->waitGone());
+        expectWindowGone();
     }
 }
 
-TEST_F(Padgauge, WithoutAButtonCountLampsGrowFromTheButtonsSeen) {
+TEST_P(Padgauge, WithoutAButtonCountLampsGrowFromTheButtonsSeen) {
     Program& p = start("joystick 3 0\n");
     ASSERT_TRUE(p.waitForStdout("Joystick buttons: 0\n"));
     ASSERT_TRUE(waitUntil([&] { return window_->grab().countIf(isDot) > 0; }));
@@ -253,11 +260,11 @@ TEST_F(Padgauge, WithoutAButtonCountLampsGrowFromTheButtonsSeen) {
         "six dark lamps stay after the release");
 }
 
-TEST_F(Padgauge, LowerCaseQAndEscapeQuitUpperCaseQDoesNot) {
+TEST_P(Padgauge, LowerCaseQAndEscapeQuitUpperCaseQDoesNot) {
     Program& p = start("joystick 3 4\n");
     ASSERT_TRUE(p.waitForStdout("Joystick buttons: 4\n"));
     ASSERT_TRUE(window_->activate());
-    x.typeKey("Q");
+    desk.typeKey("Q");
     // Two rounds of the picture following the joystick after the key.
     for (const char* line : {"joystick axis 0 1000\n", "joystick axis 0 -1000\n"}) {
         Image before = window_->grab();
@@ -270,12 +277,14 @@ TEST_F(Padgauge, LowerCaseQAndEscapeQuitUpperCaseQDoesNot) {
         SCOPED_TRACE(key);
         Program& q = key == std::string("q") ? p : start("joystick 3 4\n");
         ASSERT_TRUE(window_->activate());
-        x.typeKey(key);
+        desk.typeKey(key);
         auto status = q.waitForExit();
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(exitedWith(0), *status);
-        EXPECT_TRUE(window_->waitGone());
+        expectWindowGone();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, Padgauge, bothBackends(), backendCaseName);
 
 }  // namespace

@@ -28,11 +28,11 @@ Ramp rampOf(Rgb c) {
 
 bool whiteish(Rgb c) { return c.r >= 230 && c.g >= 230 && c.b >= 230; }
 
-class Palettelit : public DesktopTest {
+class Palettelit : public BackendTest {
 protected:
     Program& start(const char* name = "palettelit") {
         Program& p = run(name);
-        auto w = x.waitForWindow(kTitle);
+        auto w = desk.waitForWindow(kTitle, unplaced(640, 480));
         EXPECT_TRUE(w.has_value()) << "no palettelit window";
         if (w) {
             window_ = *w;
@@ -65,11 +65,11 @@ protected:
         Point from{320, 240 - dy / 2};
         window_->drag(button, from, Point{from.x + dx, from.y + dy}, 1);
     }
-    std::optional<XWindow> window_;
+    std::optional<ScreenWindow> window_;
     Image shown_;
 };
 
-TEST_F(Palettelit, RedSphereAndBlueTorusInTheirRampsOnBlack) {
+TEST_P(Palettelit, RedSphereAndBlueTorusInTheirRampsOnBlack) {
     Program& p = start();
     EXPECT_EQ(p.stdoutLines().front(), "Colormap size: 256");
     EXPECT_EQ(p.stderrText(), "");  // no icon carried: nothing said about one
@@ -94,7 +94,7 @@ TEST_F(Palettelit, RedSphereAndBlueTorusInTheirRampsOnBlack) {
 
 // Each drag shows a change before the next starts; the last one lands on
 // an earlier picture only if the limit held.
-TEST_F(Palettelit, PitchStopsAtNinetyDegrees) {
+TEST_P(Palettelit, PitchStopsAtNinetyDegrees) {
     start();
     dragBy(1, 0, 120);  // pitch 60
     Image at60 = waitForChange(shown_);
@@ -104,7 +104,7 @@ TEST_F(Palettelit, PitchStopsAtNinetyDegrees) {
     EXPECT_TRUE(waitForPicture(at60)) << "the pitch went past 90 degrees";
 }
 
-TEST_F(Palettelit, DistanceStopsAtZero) {
+TEST_P(Palettelit, DistanceStopsAtZero) {
     start();
     dragBy(3, 0, -30);  // distance 3
     Image at3 = waitForChange(shown_);
@@ -114,25 +114,29 @@ TEST_F(Palettelit, DistanceStopsAtZero) {
     EXPECT_TRUE(waitForPicture(at3)) << "the distance went below 0";
 }
 
-TEST_F(Palettelit, OnlyEscapeEnds) {
+TEST_P(Palettelit, OnlyEscapeEnds) {
     Program& p = start();
-    x.typeKey("q");
-    x.typeKey("a");
+    desk.typeKey("q");
+    desk.typeKey("a");
     dragBy(1, 40, 0);  // yaw: still running, keys handled in order before it
     waitForChange(shown_);
     EXPECT_TRUE(p.running());
-    x.typeKey("Escape");
+    desk.typeKey("Escape");
     EXPECT_EQ(p.waitForExit(), exitedWith(0));
 }
 
-TEST_F(Palettelit, LinkOrderDoesNotMatter) {
+TEST_P(Palettelit, LinkOrderDoesNotMatter) {
     Program& first = start();
     Image picture = shown_;
     first.stop();
-    ASSERT_TRUE(window_->waitGone(kDefaultTimeout));
+    if (const XWindow* w = window_->x11()) {
+        ASSERT_TRUE(w->waitGone(kDefaultTimeout));
+    }
     start("palettelit_glfirst");
     EXPECT_EQ(differingPixels(shown_, picture), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, Palettelit, bothBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

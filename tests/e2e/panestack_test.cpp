@@ -20,21 +20,22 @@ constexpr Rgb kText{26, 26, 102};     // dark blue
 
 bool isText(Rgb c) { return near(c, kText, 40); }
 
-class Panestack : public DesktopTest {
+// The windows as panestack lays them out, each in its parent's coordinates.
+const Rect kMain{40, 40, 640, 480}, kLeft{4, 240, 314, 236}, kRight{322, 240, 314, 236}, kNested{10, 128, 294, 98};
+
+template <class Param>
+class PanestackOf : public BackendTestOf<Param> {
 protected:
     void SetUp() override {
-        program_ = &run("panestack");
-        auto w = x.waitForWindow("Quillwin Sub Windows");
+        program_ = &this->run("panestack");
+        auto w = desk.waitForWindow("Quillwin Sub Windows", kMain);
         ASSERT_TRUE(w.has_value());
         main_ = *w;
-        ASSERT_TRUE(waitUntil([&] { return main_->children().size() == 2; }));
-        auto kids = main_->children();
-        Rect m = main_->geometry();
-        for (const XWindow& k : kids)
-            (k.geometry().x - m.x < 100 ? left_ : right_) = k;
-        ASSERT_TRUE(left_ && right_);
-        ASSERT_TRUE(waitUntil([&] { return right_->children().size() == 1; }));
-        nested_ = right_->children().at(0);
+        left_ = main_->subwindow(kLeft);
+        right_ = main_->subwindow(kRight);
+        ASSERT_TRUE(left_ && right_) << "the subwindows stand where laid out";
+        nested_ = right_->subwindow(kNested);
+        ASSERT_TRUE(nested_) << "the nested subwindow stands where laid out";
         ASSERT_TRUE(main_->activate());
         // Every window drawn: its text shows.
         ASSERT_TRUE(waitUntil([&] {
@@ -44,41 +45,55 @@ protected:
             return true;
         })) << "not every window shows its text";
     }
+    using BackendTestOf<Param>::desk;
+    using BackendTestOf<Param>::headless;
 
     // The part each window draws itself: main above the subwindows, the
-    // right subwindow above the nested one.
-    std::vector<Image> pictures() const {
-        return {main_->grab().crop(Rect{0, 0, 640, 240}), left_->grab(), right_->grab().crop(Rect{0, 0, 314, 128}),
-                nested_->grab()};
+    // right subwindow above the nested one. Under headless one screenshot
+    // serves all four.
+    std::vector<Image> pictures() {
+        Image screen = desk.headless() ? desk.grabScreen() : Image{};
+        auto part = [&](const ScreenWindow& w, Rect r) {
+            if (!desk.headless())
+                return w.grab().crop(r);
+            Rect g = w.geometry();
+            return screen.crop(Rect{g.x + r.x, g.y + r.y, r.width, r.height});
+        };
+        return {part(*main_, Rect{0, 0, 640, 240}), part(*left_, Rect{0, 0, 314, 236}),
+                part(*right_, Rect{0, 0, 314, 128}), part(*nested_, Rect{0, 0, 294, 98})};
     }
 
     // Client area of `w` relative to `parent`'s.
-    static Rect relative(const XWindow& w, const XWindow& parent) {
+    static Rect relative(const ScreenWindow& w, const ScreenWindow& parent) {
         Rect g = w.geometry(), p = parent.geometry();
         return Rect{g.x - p.x, g.y - p.y, g.width, g.height};
     }
 
     // Types `text` with the pointer over `window` and waits until its
     // picture (index in pictures()) has changed.
-    void typeInto(const XWindow& window, int picture, const std::string& text) {
+    void typeInto(const ScreenWindow& window, int picture, const std::string& text) {
         window.movePointer(20, 20);
         Image before = pictures()[picture];
-        x.typeText(text);
+        desk.typeText(text);
         ASSERT_TRUE(waitUntil([&] { return differingPixels(pictures()[picture], before) > 0; }))
             << "typing '" << text << "' did not change its window";
     }
 
     Program* program_ = nullptr;
-    std::optional<XWindow> main_, left_, right_, nested_;
+    std::optional<ScreenWindow> main_, left_, right_, nested_;
 };
 
-TEST_F(Panestack, WindowsNestAsLaidOut) {
-    EXPECT_EQ((Rect{40, 40, 640, 480}), main_->geometry());
-    EXPECT_EQ((Rect{4, 240, 314, 236}), relative(*left_, *main_));
-    EXPECT_EQ((Rect{322, 240, 314, 236}), relative(*right_, *main_));
-    EXPECT_EQ((Rect{10, 128, 294, 98}), relative(*nested_, *right_));
-    EXPECT_TRUE(left_->children().empty());
-    EXPECT_TRUE(nested_->children().empty());
+using Panestack = PanestackOf<Backend>;
+
+TEST_P(Panestack, WindowsNestAsLaidOut) {
+    // (Where each window stands was found in SetUp.)
+    if (!headless()) {
+        EXPECT_EQ(kMain, main_->geometry());
+        EXPECT_EQ(2u, main_->x11()->children().size());
+        EXPECT_EQ(1u, right_->x11()->children().size());
+        EXPECT_TRUE(left_->x11()->children().empty());
+        EXPECT_TRUE(nested_->x11()->children().empty());
+    }
 
     std::vector<Image> shots = pictures();
     const Rgb background[] = {kWhite, kLight, kLight, kDark};
@@ -97,9 +112,9 @@ TEST_F(Panestack, WindowsNestAsLaidOut) {
     EXPECT_GT(mainBox->height, 2 * leftBox->height);
 }
 
-TEST_F(Panestack, TypingChangesOnlyTheWindowUnderThePointer) {
+TEST_P(Panestack, TypingChangesOnlyTheWindowUnderThePointer) {
     struct Case {
-        const XWindow* window;
+        const ScreenWindow* window;
         int picture;
         const char* text;
     };
@@ -116,7 +131,7 @@ TEST_F(Panestack, TypingChangesOnlyTheWindowUnderThePointer) {
     }
 }
 
-TEST_F(Panestack, TheSeventeenthKeyStartsTheStringAfresh) {
+TEST_P(Panestack, TheSeventeenthKeyStartsTheStringAfresh) {
     // The left and right subwindows have the same size, so their "String:"
     // rows (below the "Window:" row) can be compared pixel for pixel.
     const Rect stringRow{0, 48, 314, 70};
@@ -133,7 +148,7 @@ TEST_F(Panestack, TheSeventeenthKeyStartsTheStringAfresh) {
         << "the seventeenth key alone should be left";
 }
 
-TEST_F(Panestack, EntryAndExitAreLoggedInOrder) {
+TEST_P(Panestack, EntryAndExitAreLoggedInOrder) {
     main_->movePointer(100, 100);
     ASSERT_TRUE(waitUntil([&] {
         auto lines = program_->stdoutLines();
@@ -148,16 +163,22 @@ TEST_F(Panestack, EntryAndExitAreLoggedInOrder) {
     ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Win: 1, state: 1"));
     left_->movePointer(100, 100);
     ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Win: 2, state: 1"));
-    x.movePointer(1000, 900);  // off the window altogether
+    desk.movePointer(1000, 900);  // off the window altogether
     ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Win: 2, state: 0"));
     EXPECT_EQ("Win: 1, state: 0\nWin: 3, state: 1\nWin: 3, state: 0\nWin: 4, state: 1\nWin: 4, state: 0\n"
               "Win: 1, state: 1\nWin: 1, state: 0\nWin: 2, state: 1\nWin: 2, state: 0\n",
               program_->stdoutSince(mark));
 }
 
-TEST_F(Panestack, AnEnlargedWindowIsDrawnWholeAndKeepsItsLayout) {
+INSTANTIATE_TEST_SUITE_P(, Panestack, bothBackends(), backendCaseName);
+
+// Resized by another client: X's own.
+class PanestackOnX11 : public Panestack {};
+
+TEST_P(PanestackOnX11, AnEnlargedWindowIsDrawnWholeAndKeepsItsLayout) {
+    XServer& x = desk.x11();
     std::vector<Image> before = pictures();
-    XResizeWindow(x.display(), main_->id(), 800, 600);
+    XResizeWindow(x.display(), main_->x11()->id(), 800, 600);
     x.sync();
     ASSERT_TRUE(waitUntil([&] { return main_->geometry().width == 800 && main_->geometry().height == 600; }))
         << "the window manager did not resize";
@@ -170,23 +191,25 @@ TEST_F(Panestack, AnEnlargedWindowIsDrawnWholeAndKeepsItsLayout) {
         << "the enlarged window is not drawn whole";
     // The text stays anchored to the top edge; the subwindows stay put.
     EXPECT_EQ(0, differingPixels(before[0], pictures()[0]));
-    EXPECT_EQ((Rect{4, 240, 314, 236}), relative(*left_, *main_));
-    EXPECT_EQ((Rect{322, 240, 314, 236}), relative(*right_, *main_));
-    EXPECT_EQ((Rect{10, 128, 294, 98}), relative(*nested_, *right_));
+    EXPECT_EQ(kLeft, relative(*left_, *main_));
+    EXPECT_EQ(kRight, relative(*right_, *main_));
+    EXPECT_EQ(kNested, relative(*nested_, *right_));
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(0, differingPixels(before[i], pictures()[i])) << "subwindow " << i;
 }
 
-class PanestackEnd : public Panestack, public testing::WithParamInterface<const char*> {};
+INSTANTIATE_TEST_SUITE_P(, PanestackOnX11, x11Only(), backendCaseName);
+
+class PanestackEnd : public PanestackOf<std::tuple<Backend, const char*>> {};
 
 TEST_P(PanestackEnd, EndsTheLoopWithStatusZeroAndNothingPrinted) {
-    std::string how = GetParam();
+    std::string how = std::get<1>(GetParam());
     main_->movePointer(100, 100);
     ASSERT_TRUE(program_->waitForStdout("Win: 1, state: 1"));
     if (how == "close")
-        main_->closeFromWindowManager();
+        main_->close();
     else
-        x.typeKey(how);
+        desk.typeKey(how);
     auto status = program_->waitForExit();
     ASSERT_TRUE(status.has_value()) << how << " did not end panestack";
     EXPECT_EQ(exitedWith(0), *status);
@@ -195,8 +218,11 @@ TEST_P(PanestackEnd, EndsTheLoopWithStatusZeroAndNothingPrinted) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PanestackEnd, testing::Values("q", "Q", "Escape", "close"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Keys, PanestackEnd,
+                         testing::Combine(bothBackends(), testing::Values("q", "Q", "Escape", "close")),
+                         [](const testing::TestParamInfo<std::tuple<Backend, const char*>>& info) {
+                             return std::string(std::get<1>(info.param)) + "_" + backendName(std::get<0>(info.param));
+                         });
 
 }  // namespace
 }  // namespace qw::test

@@ -28,11 +28,14 @@ bool isOtherFace(Rgb c) {
 // Pixels per unit at eye depth d in a window of height h.
 double pixelsPerUnit(int h, double d) { return h / (2 * d * TAN_HALF_FOV); }
 
-class Sixdof : public DesktopTest {
+// The toolkit's default size, unplaced.
+const Rect kPlace = unplaced(300, 300);
+
+class Sixdof : public BackendTest {
 protected:
     void SetUp() override {
-        program_ = &run("sixdof", {"-vdev", fifo_.path()});
-        auto w = x.waitForWindow("spaceball demo");
+        program_ = &run("sixdof", {.args = {"-vdev", fifo_.path()}});
+        auto w = desk.waitForWindow("spaceball demo", kPlace);
         ASSERT_TRUE(w.has_value()) << "no sixdof window";
         window_ = *w;
         ASSERT_TRUE(waitUntil([&] { return grab().countIf(isRed) > 0; })) << "the cube never showed";
@@ -59,11 +62,13 @@ protected:
 
     VdevFifo fifo_;
     Program* program_ = nullptr;
-    std::optional<XWindow> window_;
+    std::optional<ScreenWindow> window_;
     Image start_;
 };
 
-TEST_F(Sixdof, StartsWithTheRedFrontFaceCentred) {
+INSTANTIATE_TEST_SUITE_P(, Sixdof, bothBackends(), backendCaseName);
+
+TEST_P(Sixdof, StartsWithTheRedFrontFaceCentred) {
     auto box = start_.boundingBox(isRed);
     ASSERT_TRUE(box.has_value());
     double side = 2 * pixelsPerUnit(start_.height(), 5.0);
@@ -77,7 +82,7 @@ TEST_F(Sixdof, StartsWithTheRedFrontFaceCentred) {
     EXPECT_EQ((Rgb{0, 0, 0}), start_.at(2, 2));
 }
 
-TEST_F(Sixdof, TranslationMovesTheCubeAlongTheEyeAxes) {
+TEST_P(Sixdof, TranslationMovesTheCubeAlongTheEyeAxes) {
     const int h = start_.height();
     auto startBox = *start_.boundingBox(isRed);
     struct Case {
@@ -106,7 +111,7 @@ TEST_F(Sixdof, TranslationMovesTheCubeAlongTheEyeAxes) {
     }
 }
 
-TEST_F(Sixdof, RotationTurnsTheCubeAndOnlyAPressResetsIt) {
+TEST_P(Sixdof, RotationTurnsTheCubeAndOnlyAPressResetsIt) {
     const double cx = start_.width() / 2.0, cy = start_.height() / 2.0;
     // One radian about the eye's -z: the front face turns clockwise on screen,
     // so its top-right corner ends up right of the centre, a little below it.
@@ -142,14 +147,15 @@ TEST_F(Sixdof, RotationTurnsTheCubeAndOnlyAPressResetsIt) {
     send("spaceball rotate 400 300 200\n");
     waitForPicture([&](const Image& img) { return changed(img); });
     ASSERT_TRUE(window_->activate());
-    x.typeKey("space");
+    desk.typeKey("space");
     waitForStart();
 }
 
-TEST_F(Sixdof, BadAndEmptyRotationsAreHarmless) {
+TEST_P(Sixdof, BadAndEmptyRotationsAreHarmless) {
     // A rotation without length has no axis: it must not wreck the
     // orientation. A malformed line is reported and skipped; later lines
-    // still arrive.
+    // still arrive. (Under headless the harness's own lines come first.)
+    const int before = desk.streamLinesWritten();
     send("spaceball rotate 0 0 0\nspaceball rotate 1 x 3\nspaceball motion 1000 0 0\n");
     Image moved = waitForPicture([&](const Image& img) { return changed(img); });
     auto box = moved.boundingBox(isRed);
@@ -158,19 +164,19 @@ TEST_F(Sixdof, BadAndEmptyRotationsAreHarmless) {
     EXPECT_NEAR(side, box->width, 2.0);
     EXPECT_NEAR(side, box->height, 2.0);
     EXPECT_EQ(0, moved.countIf(isOtherFace));
-    EXPECT_TRUE(program_->waitForStderr("line 2: 'x' is not an integer"));
+    EXPECT_TRUE(program_->waitForStderr("line " + std::to_string(before + 2) + ": 'x' is not an integer"));
     EXPECT_TRUE(program_->waitForStderr("\"spaceball rotate 1 x 3\""));
     EXPECT_TRUE(program_->running());
 }
 
-TEST_F(Sixdof, QuitKeysEndWithStatusZero) {
+TEST_P(Sixdof, QuitKeysEndWithStatusZero) {
     for (const char* key : {"Escape", "q", "Q"}) {
         SCOPED_TRACE(key);
         Program& p = key == std::string("Escape") ? *program_ : run("sixdof");
-        auto w = x.waitForWindow("spaceball demo");
+        auto w = desk.waitForWindow("spaceball demo", kPlace);
         ASSERT_TRUE(w.has_value());
         ASSERT_TRUE(w->activate());
-        x.typeKey(key);
+        desk.typeKey(key);
         auto status = p.waitForExit();
         ASSERT_TRUE(status.has_value()) << key << " did not end sixdof";
         EXPECT_EQ(exitedWith(0), *status);
@@ -180,6 +186,7 @@ TEST_F(Sixdof, QuitKeysEndWithStatusZero) {
 
 // Streams given at start-up: a file is read from the beginning as soon as the
 // loop runs; a path that cannot be opened is reported, and the program goes on.
+// (Under headless the pictures come through a stream the test can write to.)
 class SixdofStartup : public DesktopTest {
 protected:
     void TearDown() override {

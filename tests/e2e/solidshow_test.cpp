@@ -105,11 +105,14 @@ Point whitestIn(const Image& img, Rect box) {
     return best;
 }
 
-class Solidshow : public DesktopTest {
+// Where solidshow places its window.
+const Rect kPlace{40, 40, 800, 600};
+
+class Solidshow : public BackendTest {
 protected:
     void SetUp() override {
         program_ = &run("solidshow");
-        auto w = x.waitForWindow("Quillwin Shapes");
+        auto w = desk.waitForWindow("Quillwin Shapes", kPlace);
         ASSERT_TRUE(w.has_value()) << "no solidshow window";
         window_ = *w;
         ASSERT_TRUE(window_->activate());
@@ -121,7 +124,7 @@ protected:
     // Types each entry: a single character as itself, longer ones as key names.
     void press(const std::vector<std::string>& keys) {
         for (const std::string& k : keys)
-            x.typeKey(k);
+            desk.typeKey(k);
     }
 
     void expectOverlay(const std::vector<std::string>& rows) {
@@ -149,10 +152,10 @@ protected:
     }
 
     Program* program_ = nullptr;
-    std::optional<XWindow> window_;
+    std::optional<ScreenWindow> window_;
 };
 
-TEST_F(Solidshow, OverlayRowsFollowTheShapeAndTheSwitches) {
+TEST_P(Solidshow, OverlayRowsFollowTheShapeAndTheSwitches) {
     EXPECT_EQ(kWidth, window_->geometry().width);
     EXPECT_EQ(kHeight, window_->geometry().height);
     struct Case {
@@ -212,8 +215,8 @@ TEST_F(Solidshow, OverlayRowsFollowTheShapeAndTheSwitches) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-TEST_F(Solidshow, ConsoleLineShowsTheKeyRulesWhileTheOverlayIsHidden) {
-    x.typeKey("i");
+TEST_P(Solidshow, ConsoleLineShowsTheKeyRulesWhileTheOverlayIsHidden) {
+    desk.typeKey("i");
     ASSERT_TRUE(waitForLine(0, "Shape 0 slides 16 stacks 16"));
     // Each case starts where the previous one ended; its last key makes the
     // expected line one that no earlier state printed.
@@ -253,7 +256,7 @@ TEST_F(Solidshow, ConsoleLineShowsTheKeyRulesWhileTheOverlayIsHidden) {
     }
 
     // With the overlay back, frames go on without console lines.
-    x.typeKey("I");
+    desk.typeKey("I");
     Image first;
     ASSERT_TRUE(waitUntil([&] {
         first = grab();
@@ -269,7 +272,7 @@ TEST_F(Solidshow, ConsoleLineShowsTheKeyRulesWhileTheOverlayIsHidden) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-TEST_F(Solidshow, BothPipelinesPutTheSphereWhereEachProjectionSays) {
+TEST_P(Solidshow, BothPipelinesPutTheSphereWhereEachProjectionSays) {
     press({"i", "Page_Down", "Page_Down", "Page_Down", "Page_Down"});
     // Perspective: the outline of a unit sphere at depth 6, 1.2 off the
     // axis, is as wide as on the axis and stretched away from it.
@@ -311,7 +314,7 @@ TEST_F(Solidshow, BothPipelinesPutTheSphereWhereEachProjectionSays) {
 // With back faces culled, a shape wound the wrong way round shows its
 // inside: faces whose outward normals look away from the eye and the light,
 // lit by the ambient share alone. Wound right, most of what shows is lit.
-TEST_F(Solidshow, CulledShapesShowTheirLitOutsides) {
+TEST_P(Solidshow, CulledShapesShowTheirLitOutsides) {
     press({"i"});
     struct Case {
         const char* name;
@@ -325,8 +328,8 @@ TEST_F(Solidshow, CulledShapesShowTheirLitOutsides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int i = 0; i < c.pageUps; ++i)
-            x.typeKey("Page_Up");
-        x.typeKey("+");
+            desk.typeKey("Page_Up");
+        desk.typeKey("+");
         ++slices;
         pictureAfter("Shape " + std::to_string(c.index) + " slides " + std::to_string(slices) + " stacks 16");
         // The shape turns with the clock, and how much of a right side faces
@@ -350,7 +353,7 @@ TEST_F(Solidshow, CulledShapesShowTheirLitOutsides) {
 
 // The counts go down to -1 and are passed on as they are: the toolkit draws
 // nothing for counts too small, silently, and the shape comes back.
-TEST_F(Solidshow, CountsTooSmallDrawNothingUntilRaisedAgain) {
+TEST_P(Solidshow, CountsTooSmallDrawNothingUntilRaisedAgain) {
     press({"i", "Page_Down", "Page_Down", "Page_Down", "Page_Down"});
     std::vector<std::string> toFloor(17, "-");
     toFloor.push_back("<");
@@ -377,7 +380,7 @@ TEST_F(Solidshow, CountsTooSmallDrawNothingUntilRaisedAgain) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-TEST_F(Solidshow, NormalsStickOutOnNAndGoAgain) {
+TEST_P(Solidshow, NormalsStickOutOnNAndGoAgain) {
     // The sphere keeps its outline while it turns; normals a quarter of its
     // radius long widen it on every side.
     press({"i", "Page_Down", "Page_Down", "Page_Down", "Page_Down"});
@@ -411,7 +414,7 @@ TEST_F(Solidshow, NormalsStickOutOnNAndGoAgain) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-TEST_F(Solidshow, ShaderPathLightsEachFragmentWithItsOwnHighlight) {
+TEST_P(Solidshow, ShaderPathLightsEachFragmentWithItsOwnHighlight) {
     press({"i", "Page_Down", "Page_Down", "Page_Down", "Page_Down"});
     Image fixed = pictureAfter("Shape 11 slides 16 stacks 16");
     auto fixedBox = shapeBox(fixed, true);
@@ -455,8 +458,8 @@ TEST_F(Solidshow, ShaderPathLightsEachFragmentWithItsOwnHighlight) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-TEST_F(Solidshow, EscapeQAndAWindowCloseReturnZero) {
-    x.typeKey("Escape");
+TEST_P(Solidshow, EscapeQAndAWindowCloseReturnZero) {
+    desk.typeKey("Escape");
     auto status = program_->waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(exitedWith(0), *status);
@@ -464,14 +467,14 @@ TEST_F(Solidshow, EscapeQAndAWindowCloseReturnZero) {
     for (const char* key : {"q", "Q", ""}) {
         SCOPED_TRACE(*key ? key : "window close");
         Program& p = run("solidshow");
-        auto w = x.waitForWindow("Quillwin Shapes");
+        auto w = desk.waitForWindow("Quillwin Shapes", kPlace);
         ASSERT_TRUE(w.has_value());
         ASSERT_TRUE(waitUntil([&] { return shapeBox(w->grab(), true).has_value(); }));
         if (*key) {
             ASSERT_TRUE(w->activate());
-            x.typeKey(key);
+            desk.typeKey(key);
         } else {
-            w->closeFromWindowManager();
+            w->close();
         }
         auto s = p.waitForExit();
         ASSERT_TRUE(s.has_value()) << "still running";
@@ -483,9 +486,10 @@ TEST_F(Solidshow, EscapeQAndAWindowCloseReturnZero) {
 // A GL below 2.0 (Mesa told to report 1.5) has none of the shader entry
 // points: one message naming
 // the whole list, without a line end, and status 1 before any frame.
-TEST(SolidshowStartup, WithoutShaderEntryPointsItStopsWithTheWholeList) {
-    XServer x;
-    Program p(x, "solidshow", Program::Options{.env = {"MESA_GL_VERSION_OVERRIDE=1.5"}});
+class SolidshowStartup : public BackendTest {};
+
+TEST_P(SolidshowStartup, WithoutShaderEntryPointsItStopsWithTheWholeList) {
+    Program& p = run("solidshow", {.env = {"MESA_GL_VERSION_OVERRIDE=1.5"}});
     auto status = p.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(exitedWith(1), *status);
@@ -496,6 +500,9 @@ TEST(SolidshowStartup, WithoutShaderEntryPointsItStopsWithTheWholeList) {
               p.stderrText());
     EXPECT_EQ("", p.stdoutText());
 }
+
+INSTANTIATE_TEST_SUITE_P(, Solidshow, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, SolidshowStartup, bothBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -57,14 +57,14 @@ struct ModeCase {
     int charsAfterString;  // 'I's drawn on the second line after the string's own
 };
 
-class StrokeText : public DesktopTest {};
+class StrokeText : public BackendTest {};
 
-TEST_F(StrokeText, StrokesLandWhereTheMetricsSayInEveryFeeding) {
+TEST_P(StrokeText, StrokesLandWhereTheMetricsSayInEveryFeeding) {
     const ModeCase cases[] = {{"", 2}, {"attrib", 2}, {"core", 0}};
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(std::string("mode '") + c.arg + "'");
-        Program& p = run("strokeprobe", std::vector<std::string>{c.arg});
-        auto w = x.waitForWindow("strokeprobe");
+        Program& p = run("strokeprobe", {.args = {c.arg}});
+        auto w = desk.waitForWindow("strokeprobe", unplaced(kSize, kSize));
         ASSERT_TRUE(w) << p.stderrText();
         ASSERT_TRUE(p.waitForStdout("drawn\n")) << p.stderrText();
         const double line1 = kOriginY + kCapTop / 2, line2 = line1 - kLineHeight;
@@ -108,17 +108,19 @@ TEST_F(StrokeText, StrokesLandWhereTheMetricsSayInEveryFeeding) {
             EXPECT_NE(out.find("after string 38.10 -152.38\n"), std::string::npos) << out;
             EXPECT_EQ(p.stderrText(), "strokeprobe: glutStrokeCharacter: unknown font 0x1234\n");
         }
-        w->closeFromWindowManager();
+        w->close();
         p.stop();
     }
 }
 
-TEST_F(StrokeText, AStrokeCharacterBeforeGlutInitIsReportedAsMisuse) {
-    Program& p = run("strokeprobe", {"early"});
+TEST_P(StrokeText, AStrokeCharacterBeforeGlutInitIsReportedAsMisuse) {
+    Program& p = run("strokeprobe", {.args = {"early"}});
     EXPECT_EQ(p.waitForExit(), exitedWith(1));
     EXPECT_NE(p.stderrText().find("glutStrokeCharacter called before glutInit"), std::string::npos)
         << p.stderrText();
     EXPECT_EQ(p.stdoutText(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(, StrokeText, bothBackends(), backendCaseName);
 
 }  // namespace

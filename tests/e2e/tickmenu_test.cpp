@@ -36,7 +36,7 @@ struct Change {
 
 class Watcher {
 public:
-    Watcher(const XWindow& window, Point spot) : window_(window), spot_(spot) {}
+    Watcher(const ScreenWindow& window, Point spot) : window_(window), spot_(spot) {}
 
     // Looks once; true when the colour changed since the last look.
     bool look() {
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    const XWindow& window_;
+    const ScreenWindow& window_;
     Point spot_;
     std::vector<Change> changes_;
 };
@@ -96,11 +96,12 @@ struct Variant {
 const Variant kVariants[] = {{"tickmenu", 1000}, {"tickmenu_ud", 500}};
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.program; }
 
-class TickMenuTest : public DesktopTest, public testing::WithParamInterface<Variant> {
+class TickMenuTest : public BackendTestOf<std::tuple<Backend, Variant>> {
 protected:
-    XWindow start() {
-        run(GetParam().program);
-        auto w = x.waitForWindow("timer test");
+    const Variant& variant() const { return std::get<1>(GetParam()); }
+    ScreenWindow start() {
+        run(variant().program);
+        auto w = desk.waitForWindow("timer test", unplaced(128, 128));
         if (!w)
             throw std::runtime_error("no window titled 'timer test'");
         return *w;
@@ -109,6 +110,7 @@ protected:
     // Opens the top menu with the right button held and hovers `item` of it
     // (0 Center, 1 Surround); returns the sub-menu that opens.
     std::optional<XWindow> openSubMenu(const XWindow& window, int item, const std::string& labels) {
+        XServer& x = desk.x11();
         auto top = pressMenu(x, window, kRight, 110, 110, kTopLabels);
         if (!top)
             return {};
@@ -118,8 +120,12 @@ protected:
     }
 };
 
+std::string variantCaseName(const testing::TestParamInfo<std::tuple<Backend, Variant>>& info) {
+    return std::string(std::get<1>(info.param).program) + "_" + backendName(std::get<0>(info.param));
+}
+
 TEST_P(TickMenuTest, BackgroundAndCentreWalkTheColourCycle) {
-    XWindow window = start();
+    ScreenWindow window = start();
     Rect g = window.geometry();
     ASSERT_EQ(g.width, 128);
     ASSERT_EQ(g.height, 128);
@@ -146,9 +152,16 @@ TEST_P(TickMenuTest, BackgroundAndCentreWalkTheColourCycle) {
     EXPECT_LE(pointPixels, 144);
 }
 
-TEST_P(TickMenuTest, MenusMarkTheCurrentPeriodsAndAChoiceRewritesOnlyItsMenu) {
-    XWindow window = start();
-    auto center = openSubMenu(window, 0, marks(GetParam().centerPeriodAtStart));
+INSTANTIATE_TEST_SUITE_P(Programs, TickMenuTest, testing::Combine(bothBackends(), testing::ValuesIn(kVariants)),
+                         variantCaseName);
+
+// The pop-up menus, found and read through X.
+class TickMenuMenus : public TickMenuTest {};
+
+TEST_P(TickMenuMenus, MenusMarkTheCurrentPeriodsAndAChoiceRewritesOnlyItsMenu) {
+    XServer& x = desk.x11();
+    XWindow window = *start().x11();
+    auto center = openSubMenu(window, 0, marks(variant().centerPeriodAtStart));
     ASSERT_TRUE(center) << "Center menu at start";
     x.buttonUp(kRight);  // on the sub-menu item: the menu stays open
 
@@ -174,14 +187,16 @@ TEST_P(TickMenuTest, MenusMarkTheCurrentPeriodsAndAChoiceRewritesOnlyItsMenu) {
     ASSERT_TRUE(top);
     Point centerItem = popupItemCentre(*top, 0);
     x.movePointer(centerItem.x, centerItem.y);
-    EXPECT_TRUE(waitForPopup(x, marks(GetParam().centerPeriodAtStart))) << "Center must not change";
+    EXPECT_TRUE(waitForPopup(x, marks(variant().centerPeriodAtStart))) << "Center must not change";
     x.typeKey("Escape");
     EXPECT_TRUE(waitNoPopups(x));
 }
 
-TEST_P(TickMenuTest, ANewPeriodStartsAfterThePendingTick) {
-    XWindow window = start();
-    Watcher surround(window, {6, 6});
+TEST_P(TickMenuMenus, ANewPeriodStartsAfterThePendingTick) {
+    XServer& x = desk.x11();
+    ScreenWindow shown = start();
+    XWindow window = *shown.x11();
+    Watcher surround(shown, {6, 6});
     auto sub = openSubMenu(window, 1, marks(1000));
     ASSERT_TRUE(sub);
     Point fast = popupItemCentre(*sub, 0);
@@ -207,10 +222,8 @@ TEST_P(TickMenuTest, ANewPeriodStartsAfterThePendingTick) {
     EXPECT_LT(fastIntervals[fastIntervals.size() / 2], 600) << "then every 250 ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, TickMenuTest, testing::ValuesIn(kVariants),
-                         [](const testing::TestParamInfo<Variant>& info) {
-                             return std::string(info.param.program);
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, TickMenuMenus, testing::Combine(x11Only(), testing::ValuesIn(kVariants)),
+                         variantCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -57,11 +57,11 @@ int overlayMismatches(const Image& img, const std::vector<std::string>& rows) {
     return wrong;
 }
 
-class Turntable : public DesktopTest {
+class Turntable : public BackendTest {
 protected:
     void SetUp() override {
         program_ = &run("turntable");
-        auto w = x.waitForWindow("Quillwin 3D view demo");
+        auto w = desk.waitForWindow("Quillwin 3D view demo", unplaced(800, 600));
         ASSERT_TRUE(w.has_value()) << "no turntable window";
         window_ = *w;
         ASSERT_TRUE(window_->activate());
@@ -91,18 +91,18 @@ protected:
     void waitForGeometry(int width, int height, bool fullScreen) {
         EXPECT_TRUE(waitUntil([&] {
             Rect g = window_->geometry();
-            auto states = window_->netWmState();
+            auto states = window_->x11()->netWmState();
             bool full = std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN") != states.end();
             return g.width == width && g.height == height && full == fullScreen;
         })) << window_->geometry() << (fullScreen ? " not" : "") << " full screen";
     }
 
     Program* program_ = nullptr;
-    std::optional<XWindow> window_;
+    std::optional<ScreenWindow> window_;
     Image start_;
 };
 
-TEST_F(Turntable, TheSceneIsLitInGreyByALightThatTurnsWithIt) {
+TEST_P(Turntable, TheSceneIsLitInGreyByALightThatTurnsWithIt) {
     // Default material and light colours: every surface is grey.
     int coloured = 0;
     for (int y = 0; y < kHeight; ++y)
@@ -130,16 +130,16 @@ TEST_F(Turntable, TheSceneIsLitInGreyByALightThatTurnsWithIt) {
                    "the far side never showed unlit");
 }
 
-TEST_F(Turntable, F1ShowsTheHelpRowsAndTakesThemAway) {
-    x.typeKey("F1");
+TEST_P(Turntable, F1ShowsTheHelpRowsAndTakesThemAway) {
+    desk.typeKey("F1");
     waitForPicture([](const Image& img) { return overlayMismatches(img, kHelp) == 0; },
                                 "the help rows never showed");
-    x.typeKey("F1");
+    desk.typeKey("F1");
     waitForStart();
     EXPECT_EQ("", program_->stdoutText());
 }
 
-TEST_F(Turntable, DragsComeBackExactlyAndStopAtTheirLimits) {
+TEST_P(Turntable, DragsComeBackExactlyAndStopAtTheirLimits) {
     struct Case {
         const char* what;
         int button;
@@ -180,14 +180,14 @@ TEST_F(Turntable, DragsComeBackExactlyAndStopAtTheirLimits) {
     EXPECT_NEAR(unitPixels, bestShift, 3);
 }
 
-TEST_F(Turntable, SpaceTumblesTheTorusAndReportsTheFrameRateWhenStopped) {
-    x.typeKey("space");
+TEST_P(Turntable, SpaceTumblesTheTorusAndReportsTheFrameRateWhenStopped) {
+    desk.typeKey("space");
     Image moving = waitForPicture([&](const Image& img) { return differingPixels(start_, img) > 500; },
                                   "the torus never moved");
     waitForPicture([&](const Image& img) { return differingPixels(moving, img) > 500; }, "the torus stopped");
     EXPECT_EQ("", program_->stdoutText()) << "the first press prints nothing";
 
-    x.typeKey("space");
+    desk.typeKey("space");
     ASSERT_TRUE(program_->waitForStdout("fps\n"));
     std::vector<std::string> lines = program_->stdoutLines();
     ASSERT_EQ(1u, lines.size());
@@ -199,34 +199,40 @@ TEST_F(Turntable, SpaceTumblesTheTorusAndReportsTheFrameRateWhenStopped) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-TEST_F(Turntable, FullScreenKeepsTheSizeToComeBackTo) {
-    const Rect screen = x.screen();
-    x.typeKey("f");
+INSTANTIATE_TEST_SUITE_P(, Turntable, bothBackends(), backendCaseName);
+
+// Full screen as the window manager reports it.
+class TurntableOnX11 : public Turntable {};
+INSTANTIATE_TEST_SUITE_P(, TurntableOnX11, x11Only(), backendCaseName);
+
+TEST_P(TurntableOnX11, FullScreenKeepsTheSizeToComeBackTo) {
+    const Rect screen = desk.x11().screen();
+    desk.typeKey("f");
     waitForGeometry(screen.width, screen.height, true);
-    x.typeKey("f");
+    desk.typeKey("f");
     waitForGeometry(kWidth, kHeight, false);
 
     // Enter toggles only with Alt; F, Q and plain Enter do nothing. F1,
     // typed last, shows when the keys before it were handled.
-    x.typeKey("Return", {"Alt_L"});
+    desk.typeKey("Return", {"Alt_L"});
     waitForGeometry(screen.width, screen.height, true);
     for (const char* key : {"F", "Q", "Return", "KP_Enter", "F1"})
-        x.typeKey(key);
+        desk.typeKey(key);
     waitForPicture([](const Image& img) { return overlayMismatches(img, kHelp) == 0; }, "no help rows");
     waitForGeometry(screen.width, screen.height, true);
     EXPECT_TRUE(program_->running());
-    x.typeKey("Return", {"Alt_L"});
+    desk.typeKey("Return", {"Alt_L"});
     waitForGeometry(kWidth, kHeight, false);
 }
 
-TEST_F(Turntable, EscapeAndQEndWithStatusZero) {
+TEST_P(Turntable, EscapeAndQEndWithStatusZero) {
     for (const char* key : {"Escape", "q"}) {
         SCOPED_TRACE(key);
         Program& p = std::string(key) == "Escape" ? *program_ : run("turntable");
-        auto w = x.waitForWindow("Quillwin 3D view demo");
+        auto w = desk.waitForWindow("Quillwin 3D view demo", unplaced(800, 600));
         ASSERT_TRUE(w.has_value());
         ASSERT_TRUE(w->activate());
-        x.typeKey(key);
+        desk.typeKey(key);
         auto status = p.waitForExit();
         ASSERT_TRUE(status.has_value()) << key << " did not end turntable";
         EXPECT_EQ(exitedWith(0), *status);

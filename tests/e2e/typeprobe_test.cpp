@@ -32,11 +32,11 @@ int textEnd(const Image& line) {
 // The part of a line image up to the end of its text.
 Rect prefixOf(const Image& line) { return Rect{0, 0, textEnd(line), line.height()}; }
 
-class Typeprobe : public DesktopTest {
+class Typeprobe : public BackendTest {
 protected:
     void SetUp() override {
         program_ = &run("typeprobe");
-        auto w = x.waitForWindow("Keyboard demo");
+        auto w = desk.waitForWindow("Keyboard demo", unplaced(400, 200));
         ASSERT_TRUE(w.has_value()) << "no typeprobe window";
         window_ = *w;
         ASSERT_TRUE(window_->activate());
@@ -72,23 +72,23 @@ protected:
     // while the key is down, and lets everything go again.
     Image keyLine(const std::string& key, std::initializer_list<const char*> modifiers) {
         for (const char* m : modifiers)
-            x.keyDown(m);
-        x.keyDown(key);
+            desk.keyDown(m);
+        desk.keyDown(key);
         Image shown = waitForLineChange(1, bareLine(1));
-        x.keyUp(key);
+        desk.keyUp(key);
         for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
-            x.keyUp(*it);
+            desk.keyUp(*it);
         waitForLine(1, bareLine(1));
         waitForLine(2, bareLine(2));
         return shown;
     }
 
     Program* program_ = nullptr;
-    std::optional<XWindow> window_;
+    std::optional<ScreenWindow> window_;
     Image bare_;
 };
 
-TEST_F(Typeprobe, BareLinesStartAtAThirdOfTheWidth) {
+TEST_P(Typeprobe, BareLinesStartAtAThirdOfTheWidth) {
     for (int line : {1, 2}) {
         SCOPED_TRACE(line);
         auto box = bareLine(line).boundingBox(isWhite);
@@ -102,16 +102,16 @@ TEST_F(Typeprobe, BareLinesStartAtAThirdOfTheWidth) {
     EXPECT_EQ(0, outside);
 }
 
-TEST_F(Typeprobe, CharacterKeyWithModifiersAndItsRelease) {
+TEST_P(Typeprobe, CharacterKeyWithModifiersAndItsRelease) {
     // Shift: the first line grows by the character and the modifier word;
     // the Shift key itself shows on the second line while it is held.
-    x.keyDown("Shift_L");
+    desk.keyDown("Shift_L");
     Image shiftName = waitForLineChange(2, bareLine(2));
-    x.keyDown("a");
+    desk.keyDown("a");
     Image shifted = waitForLineChange(1, bareLine(1));
-    x.keyUp("a");
+    desk.keyUp("a");
     waitForLine(1, bareLine(1));  // a release clears the key part at once
-    x.keyUp("Shift_L");
+    desk.keyUp("Shift_L");
     waitForLine(2, bareLine(2));
     EXPECT_GT(textEnd(shiftName), textEnd(bareLine(2)));
 
@@ -131,47 +131,47 @@ TEST_F(Typeprobe, CharacterKeyWithModifiersAndItsRelease) {
     EXPECT_NEAR(textEnd(alt) - textEnd(plain), textEnd(ctrlAlt) - textEnd(ctrl), 1);
 }
 
-TEST_F(Typeprobe, SpecialKeysShowTheirNamesWithoutModifiers) {
-    x.keyDown("F10");
+TEST_P(Typeprobe, SpecialKeysShowTheirNamesWithoutModifiers) {
+    desk.keyDown("F10");
     Image f10 = waitForLineChange(2, bareLine(2));
     EXPECT_EQ(0, differingPixels(lineImage(window_->grab(), 1), bareLine(1))) << "a special key changed line 1";
-    x.keyDown("Page_Down");  // the last special key pressed is shown
+    desk.keyDown("Page_Down");  // the last special key pressed is shown
     Image pageDown = waitForLineChange(2, f10);
-    x.keyUp("F10");     // releasing any special key clears the special part
+    desk.keyUp("F10");     // releasing any special key clears the special part
     waitForLine(2, bareLine(2));
-    x.keyUp("Page_Down");
+    desk.keyUp("Page_Down");
     EXPECT_GT(textEnd(f10), textEnd(bareLine(2)));
     EXPECT_GT(textEnd(pageDown), textEnd(f10) + 20);  // "page down" is far wider than "F10"
     // The name is appended: "Special key: " stays as it was.
     EXPECT_EQ(0, differingPixels(bareLine(2).crop(prefixOf(bareLine(2))), f10.crop(prefixOf(bareLine(2)))));
 
     // With Shift held, F10 shows the same name: no modifier words on this line.
-    x.keyDown("Shift_L");
+    desk.keyDown("Shift_L");
     waitForLineChange(2, bareLine(2));
-    x.keyDown("F10");
+    desk.keyDown("F10");
     Image shiftedF10 = waitForLine(2, f10);
     EXPECT_EQ(0, differingPixels(shiftedF10, f10));
-    x.keyUp("F10");
-    x.keyUp("Shift_L");
+    desk.keyUp("F10");
+    desk.keyUp("Shift_L");
     waitForLine(2, bareLine(2));
 
     // A special key leaves the modifiers of the character key alone: with
     // Ctrl+a held, then Ctrl let go and F10 pressed, line 1 still shows ctrl.
-    x.keyDown("Control_L");
-    x.keyDown("a");
+    desk.keyDown("Control_L");
+    desk.keyDown("a");
     Image ctrlLine = waitForLineChange(1, bareLine(1));
-    x.keyUp("Control_L");
+    desk.keyUp("Control_L");
     waitForLine(2, bareLine(2));
-    x.keyDown("F10");
+    desk.keyDown("F10");
     waitForLine(2, f10);
     EXPECT_EQ(0, differingPixels(lineImage(window_->grab(), 1), ctrlLine));
-    x.keyUp("F10");
-    x.keyUp("a");
+    desk.keyUp("F10");
+    desk.keyUp("a");
     waitForLine(1, bareLine(1));
 }
 
-TEST_F(Typeprobe, EscapeEndsWithStatusZero) {
-    x.typeKey("Escape");
+TEST_P(Typeprobe, EscapeEndsWithStatusZero) {
+    desk.typeKey("Escape");
     auto status = program_->waitForExit();
     ASSERT_TRUE(status.has_value()) << "Escape did not end typeprobe";
     EXPECT_EQ(exitedWith(0), *status);
@@ -180,4 +180,6 @@ TEST_F(Typeprobe, EscapeEndsWithStatusZero) {
 }
 
 }  // namespace
+INSTANTIATE_TEST_SUITE_P(, Typeprobe, bothBackends(), backendCaseName);
+
 }  // namespace qw::test

@@ -11,6 +11,21 @@
 //     Program& run(name, {args...});         // started with DISPLAY=x's display
 //     Program& run(name, Program::Options{.args = {...}, .workDir = ...});
 //
+// Both backends (desktop.h, backend.h) ------------------------------------------
+//   class MySuite : public BackendTest {};  TEST_P(MySuite, Case) {...}
+//   INSTANTIATE_TEST_SUITE_P(, MySuite, bothBackends(), backendCaseName);  // Case/x11, Case/headless
+//   (x11Only() for a suite of X-specific cases on the same fixture;
+//    BackendTestOf<std::tuple<Backend, T>> with Combine for a further parameter)
+//     Desktop desk;  Program& run(name, Options);  bool headless();
+//   Desktop: run(name, Options)  // headless: QUILLWIN_BACKEND=headless, no DISPLAY, a -vdev FIFO
+//     std::optional<ScreenWindow> waitForWindow(title, Rect headlessPlace, int headlessNumber = 1);
+//       // headlessPlace: the window's rectangle there, unplaced(w, h, n) if the program sets none
+//     typeKey/typeText/keyDown/keyUp/movePointer/buttonDown/buttonUp  // headless: stream lines
+//     Image grabScreen();  XServer& x11();  differences()  // the table of what differs
+//     int streamLinesWritten();  // the harness's own lines on the program's stream
+//   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(), close(), subwindow(rect),
+//     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11()
+//
 // Waiting --------------------------------------------------------------------
 //   bool waitUntil(std::function<bool()> condition, Millis timeout = kDefaultTimeout,
 //                  Millis poll = 10ms);
@@ -84,6 +99,8 @@
 //   keepForFailure(image, "label") / keepTextForFailure(text, "label").
 
 #include "artifacts.h"
+#include "backend.h"
+#include "desktop.h"
 #include "fixture.h"
 #include "image.h"
 #include "process.h"

@@ -31,14 +31,16 @@ VdevFifo::~VdevFifo() {
   if (!dir_.empty()) rmdir(dir_.c_str());
 }
 
-bool VdevFifo::send(const std::string& text) {
+bool VdevFifo::send(const std::string& text) { return sendToFifo(path_, text); }
+
+bool sendToFifo(const std::string& path, const std::string& text) {
   int fd = -1;
   bool opened = waitUntil([&] {
-    fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     return fd >= 0 || errno != ENXIO;  // ENXIO: the program has not opened it yet
   });
   if (!opened || fd < 0) {
-    ADD_FAILURE() << "cannot open " << path_ << " for writing: " << std::strerror(errno);
+    ADD_FAILURE() << "cannot open " << path << " for writing: " << std::strerror(errno);
     return false;
   }
   // A FIFO takes at most its buffer per write without a reader draining it;
@@ -54,7 +56,7 @@ bool VdevFifo::send(const std::string& text) {
   });
   close(fd);
   if (!ok || done != text.size()) {
-    ADD_FAILURE() << "wrote " << done << " of " << text.size() << " bytes to " << path_;
+    ADD_FAILURE() << "wrote " << done << " of " << text.size() << " bytes to " << path;
     return false;
   }
   return true;

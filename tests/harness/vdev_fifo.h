@@ -7,6 +7,9 @@
 
 namespace qw::test {
 
+// Writes all of text to the FIFO at path as one writer, as VdevFifo::send.
+bool sendToFifo(const std::string& path, const std::string& text);
+
 class VdevFifo {
  public:
   VdevFifo();   // fails the current test when the FIFO cannot be made

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "artifacts.h"
+#include "gestures.h"
 #include "xerrors.h"
 
 namespace qw::test {
@@ -331,18 +332,9 @@ void XWindow::press(int button, int x, int y) const {
 
 void XWindow::release(int button) const { buttonUp(dpy_, button); }
 
-void XWindow::click(int button, int x, int y) const {
-  press(button, x, y);
-  release(button);
-}
+void XWindow::click(int button, int x, int y) const { clickOn(*this, button, x, y); }
 
-void XWindow::drag(int button, Point from, Point to, int steps) const {
-  press(button, from.x, from.y);
-  steps = std::max(steps, 1);
-  for (int i = 1; i <= steps; ++i)
-    movePointer(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
-  release(button);
-}
+void XWindow::drag(int button, Point from, Point to, int steps) const { dragOn(*this, button, from, to, steps); }
 
 void XWindow::scroll(int clicks, int x, int y) const {
   movePointer(x, y);

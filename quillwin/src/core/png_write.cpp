@@ -46,6 +46,7 @@ bool encode(FILE* file, int width, int height, const std::vector<uint8_t>& rgba)
     png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);  // speed over size: test and gallery pictures
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(&rgba[size_t(y) * size_t(width) * 4]));
