@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "core/gl_extension_list.h"
 #include "core/window_limits.h"
 #include "quillwin/quillwin.h"
 #include "x11/x11_gl_table.h"
@@ -194,35 +195,14 @@ FramebufferInfo HeadlessBackend::framebufferInfo(NativeWindow* window) {
     return info;
 }
 
-namespace {
-
-bool tokenIn(const char* list, const char* name) {
-    if (!list) return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)); p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    return false;
-}
-
-}  // namespace
 
 bool HeadlessBackend::extensionSupported(const char* name) {
     if (!name || !*name || std::strchr(name, ' ') || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
     GLint major = 1;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
-    if (glGetError() == GL_NO_ERROR && major >= 3) {
-        using GetStringi = const GLubyte* (*)(GLenum, GLuint);
-        static auto getStringi = reinterpret_cast<GetStringi>(eglGetProcAddress("glGetStringi"));
-        if (!getStringi) return false;
-        GLint count = 0;
-        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-        for (GLint i = 0; i < count; ++i) {
-            const char* ext = reinterpret_cast<const char*>(getStringi(GL_EXTENSIONS, GLuint(i)));
-            if (ext && std::strcmp(ext, name) == 0) return true;
-        }
-        return false;
-    }
-    return tokenIn(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+    if (glGetError() != GL_NO_ERROR) major = 1;
+    static auto getStringi = reinterpret_cast<GetStringiProc>(eglGetProcAddress("glGetStringi"));
+    return currentContextHasExtension(name, major, getStringi);
 }
 
 // As on X, only entry points that exist for the current context: EGL hands

@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "core/gl_extension_list.h"
 #include "x11_backend.h"
 #include "x11_gl_table.h"
 
@@ -28,36 +29,15 @@ void currentVersion(int& major, int& minor) {
     if (v) std::sscanf(v, "%d.%d", &major, &minor);
 }
 
-bool tokenIn(const char* list, const char* token) {
-    if (!list) return false;
-    size_t n = std::strlen(token);
-    for (const char* p = list; (p = std::strstr(p, token)) != nullptr; p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == '\0' || p[n] == ' ')) return true;
-    return false;
-}
-
 }  // namespace
 
 bool X11Backend::contextHasExtension(const char* name) {
     if (!name || !*name || std::strchr(name, ' ') || !glXGetCurrentContext()) return false;
     int major, minor;
     currentVersion(major, minor);
-    if (major >= 3) {
-        // glGetString(GL_EXTENSIONS) is gone from core contexts; the indexed
-        // query works in every 3.0+ context and raises no error.
-        using GetStringi = const GLubyte* (*)(GLenum, GLuint);
-        static GetStringi getStringi = reinterpret_cast<GetStringi>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGetStringi")));
-        if (!getStringi) return false;
-        GLint count = 0;
-        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-        for (GLint i = 0; i < count; ++i) {
-            const char* ext = reinterpret_cast<const char*>(getStringi(GL_EXTENSIONS, GLuint(i)));
-            if (ext && std::strcmp(ext, name) == 0) return true;
-        }
-        return false;
-    }
-    return tokenIn(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+    static auto getStringi =
+        reinterpret_cast<GetStringiProc>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGetStringi")));
+    return currentContextHasExtension(name, major, getStringi);
 }
 
 bool X11Backend::extensionSupported(const char* name) {
