@@ -103,9 +103,6 @@ QW_API int glutEnterGameMode(void) {
         else
             g_effect = {backend().screenWidth(), backend().screenHeight(), 0};
     }
-    if (backend().videoModeSwitched())
-        guardModeRestore();
-
     int x = 0, y = 0, width = 0, height = 0;
     backend().gameModeArea(x, y, width, height);
     int id = createGameModeWindow(x, y, width, height);

@@ -195,7 +195,6 @@ FramebufferInfo HeadlessBackend::framebufferInfo(NativeWindow* window) {
     return info;
 }
 
-
 bool HeadlessBackend::extensionSupported(const char* name) {
     if (!name || !*name || std::strchr(name, ' ') || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
     GLint major = 1;
