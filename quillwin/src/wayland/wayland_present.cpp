@@ -91,15 +91,14 @@ void WaylandBackend::present(WaylandWindow& w) {
     w.frameCallback = wl_surface_frame(w.surface);
     wl_callback_add_listener(w.frameCallback, &kFrameListener, &w);
     w.frameAskedMs = nowMs();
-    if (w.parent && (w.bufferWidth != w.width || w.bufferHeight != w.height)) {
-        // The crop of the new size goes with the frame that has it.
-        w.bufferWidth = w.width;
-        w.bufferHeight = w.height;
-        placeSubsurface(w, false);
-    }
+    const bool replace = w.parent && (w.bufferWidth != w.width || w.bufferHeight != w.height);
     w.bufferWidth = w.width;
     w.bufferHeight = w.height;
+    // The crop of the new size goes with the frame that has it, its place
+    // with the parent's next commit.
+    if (replace) placeSubsurface(w, false);
     eglSwapBuffers(dpy_, w.eglSurface);
+    if (replace) commitParent(w);
     if (was != &w) makeCurrent(asNative(was));
     if (wl_display_get_error(display_)) connectionLost();
 }

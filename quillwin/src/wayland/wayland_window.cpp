@@ -272,8 +272,10 @@ void WaylandBackend::placeSubsurface(WaylandWindow& w, bool commit) {
     for (const WaylandWindow* v = &w; v; v = v->parent) chain.push_back(Area{v->x, v->y, v->width, v->height});
     SubsurfacePlacement p = qw::wayland::placeSubsurface(chain);
     // A source past the buffer in use is an error: a larger size waits for its frame.
-    p.source.width = std::min(p.source.width, w.bufferWidth - p.source.x);
-    p.source.height = std::min(p.source.height, w.bufferHeight - p.source.y);
+    if (w.bufferWidth > 0) {
+        p.source.width = std::min(p.source.width, w.bufferWidth - p.source.x);
+        p.source.height = std::min(p.source.height, w.bufferHeight - p.source.y);
+    }
     if (p.source.empty()) {
         // Nothing inside the ancestors: one pixel tucked under the parent.
         p.source = Area{0, 0, 1, 1};
