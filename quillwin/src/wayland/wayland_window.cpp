@@ -133,7 +133,9 @@ void WaylandBackend::takeRole(WaylandWindow& w) {
 }
 
 void WaylandBackend::toplevelConfigure(WaylandWindow& w, int width, int height, bool fullScreen, bool activated) {
-    // Sizes are the compositor's wish; 0 leaves the choice to us.
+    // Sizes are the compositor's wish; 0 leaves the choice to us, and full
+    // screen then means the output's size.
+    if (fullScreen && (width <= 0 || height <= 0)) width = screenWidth(), height = screenHeight();
     if (w.gameMode) {
         if (width > 0 && height > 0) w.shownWidth = clampSide(width), w.shownHeight = clampSide(height);
     } else if (width > 0 && height > 0) {
@@ -150,9 +152,15 @@ void WaylandBackend::configureDone(WaylandWindow& w) {
     if (w.gameMode) {
         // The mode's picture fills what the compositor gave.
         w.view.drawnWidth = w.width, w.view.drawnHeight = w.height;
-        w.view.shownWidth = w.shownWidth > 0 ? w.shownWidth : w.width;
-        w.view.shownHeight = w.shownHeight > 0 ? w.shownHeight : w.height;
-        if (w.viewport) wp_viewport_set_destination(w.viewport, w.view.shownWidth, w.view.shownHeight);
+        const int shownW = w.shownWidth > 0 ? w.shownWidth : w.width;
+        const int shownH = w.shownHeight > 0 ? w.shownHeight : w.height;
+        if (w.viewport && (shownW != w.view.shownWidth || shownH != w.view.shownHeight)) {
+            wp_viewport_set_destination(w.viewport, shownW, shownH);
+            // The picture already there is shown at the new scale.
+            if (w.bufferWidth > 0) wl_surface_commit(w.surface);
+        }
+        w.view.shownWidth = shownW;
+        w.view.shownHeight = shownH;
     }
     if (!w.configured) {
         w.configured = true;
