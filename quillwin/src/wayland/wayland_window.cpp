@@ -303,10 +303,11 @@ void WaylandBackend::placeSubsurface(WaylandWindow& w, bool commit) {
                                    wl_fixed_from_int(p.source.width), wl_fixed_from_int(p.source.height));
             wp_viewport_set_destination(w.viewport, p.source.width, p.source.height);
         }
-        // A desynchronised surface's own state applies at its commit.
-        if (commit && w.bufferWidth > 0) wl_surface_commit(w.surface);
     }
+    // Its children's places apply with its own state, at its commit (it is
+    // desynchronised): they go first.
     placeSubsurfaces(w);
+    if (commit && w.bufferWidth > 0) wl_surface_commit(w.surface);
 }
 
 // A window's children after it moved, resized or was cropped anew.
