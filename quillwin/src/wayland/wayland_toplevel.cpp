@@ -106,6 +106,13 @@ void WaylandBackend::openToplevel(WaylandWindow& w) {
 }
 
 void WaylandBackend::closeToplevel(WaylandWindow& w) {
+    if ((w.frame || w.xdgSurface) && w.surface) {
+        // Unmapped first: a shell role may only be given again to a surface
+        // without a buffer.
+        wl_surface_attach(w.surface, nullptr, 0, 0);
+        wl_surface_commit(w.surface);
+        w.bufferWidth = w.bufferHeight = 0;
+    }
     if (w.frame) libdecor_frame_unref(w.frame);
     w.frame = nullptr;
     if (w.decoration) zxdg_toplevel_decoration_v1_destroy(w.decoration);

@@ -125,10 +125,14 @@ void WaylandBackend::takeRole(WaylandWindow& w) {
     }
     closeToplevel(w);
     w.configured = false;
-    if (w.frameCallback) {
-        // No frame comes for a surface off the screen.
-        wl_callback_destroy(w.frameCallback);
-        w.frameCallback = nullptr;
+    // No frame comes for a surface off the screen, nor for what is inside it.
+    std::vector<WaylandWindow*> todo{&w};
+    while (!todo.empty()) {
+        WaylandWindow* v = todo.back();
+        todo.pop_back();
+        if (v->frameCallback) wl_callback_destroy(v->frameCallback);
+        v->frameCallback = nullptr;
+        todo.insert(todo.end(), v->children.begin(), v->children.end());
     }
 }
 
