@@ -168,7 +168,10 @@ public:
     void pointerAxisDiscrete(uint32_t axis, int32_t steps);
     void pointerFrame();
     WaylandWindow* findBySurface(wl_surface* surface) const;
-    // GLUT_ACTIVE_* held, as the keyboard last said.
+    // For the keyboard and touch objects: their events, for windows found
+    // with findBySurface, and the GLUT_ACTIVE_* keys held as the keyboard
+    // last said (pointer events carry them too).
+    void queueEvent(const Event& e) { queue_.push_back(e); }
     void setModifiers(int modifiers) { modifiers_ = modifiers; }
 
 private:
