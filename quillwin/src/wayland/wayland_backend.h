@@ -255,4 +255,7 @@ private:
     int modeWidth_ = 0, modeHeight_ = 0;
 };
 
+// The backend in use, for the protocol listeners (C callbacks).
+inline WaylandBackend& waylandBackend() { return static_cast<WaylandBackend&>(backend()); }
+
 }  // namespace qw::wayland
