@@ -65,6 +65,8 @@ struct WaylandWindow {
     bool shown = false;         // asked to be shown
     bool configured = false;    // the role's first configure is acknowledged
     bool fullScreen = false;    // as the compositor last said, or as asked until it answers
+    bool fullScreenConfigured = false;          // as the compositor last said
+    int windowedWidth = 0, windowedHeight = 0;  // the size before full screen
     bool activated = false;
     bool gameMode = false;      // drawn at the video mode's size, shown at the output's
     int shownWidth = 0, shownHeight = 0;  // game mode: the size the compositor gave

@@ -139,7 +139,12 @@ void WaylandBackend::takeRole(WaylandWindow& w) {
 void WaylandBackend::toplevelConfigure(WaylandWindow& w, int width, int height, bool fullScreen, bool activated) {
     // Sizes are the compositor's wish; 0 leaves the choice to us, and full
     // screen then means the output's size.
+    if (fullScreen && !w.fullScreenConfigured) w.windowedWidth = w.width, w.windowedHeight = w.height;
     if (fullScreen && (width <= 0 || height <= 0)) width = screenWidth(), height = screenHeight();
+    // Out of full screen without a size: the size it had before.
+    if (!fullScreen && w.fullScreenConfigured && (width <= 0 || height <= 0) && w.windowedWidth > 0)
+        width = w.windowedWidth, height = w.windowedHeight;
+    w.fullScreenConfigured = fullScreen;
     if (w.gameMode) {
         if (width > 0 && height > 0) w.shownWidth = clampSide(width), w.shownHeight = clampSide(height);
     } else if (width > 0 && height > 0) {
