@@ -205,9 +205,12 @@ TEST_F(WaylandKeys, FocusDecidesTheWindowAndLeaveForgetsHeldKeys) {
     EXPECT_EQ('b', events[0].key);
 
     keys.leave();
+    keys.enter(3, {});
     events.clear();
+    release(KEY_A);  // forgotten at leave
+    EXPECT_TRUE(events.empty());
     keys.enter(0, {});  // a surface that is not ours
-    release(KEY_A);     // forgotten at leave
+    events.clear();
     press(KEY_C);
     EXPECT_TRUE(events.empty());
 
@@ -244,12 +247,18 @@ TEST_F(WaylandKeys, HeldKeysRepeatAsPressesWithoutReleasesUntilLetGo) {
     EXPECT_EQ(-1, keys.msUntilNextRepeat(3000));
     EXPECT_TRUE(presses().empty());
 
+    // A compositor that sends a held key's press again sends a repeat.
+    press(KEY_C, 2000);
+    press(KEY_C, 2010);
+    release(KEY_C, 2020);
+    EXPECT_EQ((std::vector<std::string>{"67/0/1", "67/0/1r"}), presses());  // Shift is still down
+
     // A key held when focus leaves stops repeating.
     press(KEY_B, 4000);
     keys.leave();
-    keys.dispatchDueRepeats(9000);
     keys.enter(1, {});
-    EXPECT_EQ((std::vector<std::string>{"66/0/1"}), presses());  // Shift is still down
+    keys.dispatchDueRepeats(9000);
+    EXPECT_EQ((std::vector<std::string>{"66/0/1"}), presses());
 }
 
 TEST_F(WaylandKeys, TheGlobalRepeatModeAndTheCompositorsRateDecideWhetherKeysRepeat) {
@@ -297,7 +306,7 @@ TEST_F(WaylandKeys, KeymapsComeThroughAFileAndABadOneIsRefusedOnceKeepingTheOld)
         {"wrong format", 0, de, 0},
         {"longer than its file", 1, de, 4096},
         {"empty", 1, de, -int64_t(de.size() + 1)},
-        {"beyond the cap", 1, "x", int64_t(qw::wayland::MAX_KEYMAP_BYTES)},
+        {"beyond the cap", 1, keymapText("us") + std::string(qw::wayland::MAX_KEYMAP_BYTES, ' '), 0},
     };
     for (const Bad& b : bad) {
         WarningRecorder recorder;

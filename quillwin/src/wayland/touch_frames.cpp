@@ -59,7 +59,7 @@ void TouchFrames::queue(const Event& e) {
 
 void TouchFrames::down(int window, int32_t id, int32_t x, int32_t y) {
     const uint64_t key = keyOf(id);
-    if (!window || numbers_.find(key))
+    if (!window)
         return;
     int wx = pixel(x), wy = pixel(y);
     const int owner = retarget_ ? retarget_(window, wx, wy) : window;

@@ -30,9 +30,8 @@ bool xkbKeyMeaning(xkb_state* state, xkb_keycode_t keycode, KeyMeaning& meaning)
         meaning.key = 0;
         return true;
     }
-    // A character beyond Latin-1 is none X would give.
-    if (cp > 0xff)
-        return false;
+    // A character beyond Latin-1 is none X would give, and its keysym is
+    // none of those keysymToGlut knows.
     return keysymToGlut(sym, meaning.key, meaning.special);
 }
 
