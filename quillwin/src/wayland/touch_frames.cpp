@@ -43,7 +43,13 @@ TouchFrames::Live* TouchFrames::live(uint64_t key) {
     return it == live_.end() ? nullptr : &*it;
 }
 
-void TouchFrames::queue(const Event& e) {
+void TouchFrames::queue(EventType type, const Contact& contact, int x, int y) {
+    Event e;
+    e.type = type;
+    e.window = contact.window;
+    e.id = contact.number;
+    e.x = x;
+    e.y = y;
     // Only the last motion of a touch in a frame counts.
     if (e.type == EventType::TouchMove) {
         for (Event& p : pending_)
@@ -69,13 +75,7 @@ void TouchFrames::down(int window, int32_t id, int32_t x, int32_t y) {
     if (!c)
         return;  // more contacts than any screen has
     live_.push_back(Live{key, wx, wy, wx - pixel(x), wy - pixel(y)});
-    Event e;
-    e.type = EventType::TouchDown;
-    e.window = c->window;
-    e.id = c->number;
-    e.x = wx;
-    e.y = wy;
-    queue(e);
+    queue(EventType::TouchDown, *c, wx, wy);
 }
 
 void TouchFrames::motion(int32_t id, int32_t x, int32_t y) {
@@ -86,13 +86,7 @@ void TouchFrames::motion(int32_t id, int32_t x, int32_t y) {
         return;
     l->x = pixel(x) + l->dx;
     l->y = pixel(y) + l->dy;
-    Event e;
-    e.type = EventType::TouchMove;
-    e.window = c->window;
-    e.id = c->number;
-    e.x = l->x;
-    e.y = l->y;
-    queue(e);
+    queue(EventType::TouchMove, *c, l->x, l->y);
 }
 
 void TouchFrames::up(int32_t id) {
@@ -101,14 +95,9 @@ void TouchFrames::up(int32_t id) {
     std::optional<Contact> c = numbers_.end(key);
     if (!c || !l)
         return;
-    Event e;
-    e.type = EventType::TouchUp;
-    e.window = c->window;
-    e.id = c->number;
-    e.x = l->x;
-    e.y = l->y;
+    const int lastX = l->x, lastY = l->y;
     std::erase_if(live_, [key](const Live& x) { return x.key == key; });
-    queue(e);
+    queue(EventType::TouchUp, *c, lastX, lastY);
 }
 
 void TouchFrames::frame() {

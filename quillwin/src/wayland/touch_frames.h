@@ -53,7 +53,7 @@ private:
         int dx = 0, dy = 0;  // surface position to window position
     };
     Live* live(uint64_t key);
-    void queue(const Event& e);
+    void queue(EventType type, const Contact& contact, int x, int y);
 
     EventSink sink_;
     Retarget retarget_;
