@@ -233,6 +233,28 @@ TEST_F(WaylandKeys, FocusDecidesTheWindowAndLeaveForgetsHeldKeys) {
     EXPECT_EQ(6, events[0].y);
 }
 
+TEST_F(WaylandKeys, AKeyFilterSeesKeysFirstEvenWithoutAWindowAndCanTakeThem) {
+    std::vector<std::string> filtered;
+    bool menuOpen = true;
+    keys.setKeyFilter([&](uint32_t key, uint32_t keysym, bool press) {
+        filtered.push_back(std::to_string(key) + (press ? " down " : " up ") + std::to_string(keysym));
+        return menuOpen;
+    });
+    keys.repeatInfo(10, 100);
+    press(KEY_ESC, 0);
+    keys.dispatchDueRepeats(100);
+    release(KEY_ESC, 100);
+    menuOpen = false;
+    tap(KEY_A);
+    keys.enter(0, {});  // a pop-up menu's surface has the focus
+    menuOpen = true;
+    tap(KEY_ENTER);
+    EXPECT_EQ((std::vector<std::string>{"1 down 65307", "1 down 65307", "1 up 65307", "30 down 97", "30 up 97",
+                                        "28 down 65293", "28 up 65293"}),
+              filtered);
+    EXPECT_EQ((std::vector<std::string>{"97/0/0"}), presses());
+}
+
 TEST_F(WaylandKeys, HeldKeysRepeatAsPressesWithoutReleasesUntilLetGo) {
     keys.repeatInfo(25, 500);
     press(KEY_A, 1000);

@@ -30,6 +30,8 @@ public:
     // From the backend when a toolkit window is destroyed.
     void windowGone(int window) { keys_.windowGone(window); }
     int glutModifiers() const { return keys_.glutModifiers(); }
+    // For pop-up menus: see XkbKeyboard::KeyFilter.
+    void setKeyFilter(XkbKeyboard::KeyFilter filter) { keys_.setKeyFilter(std::move(filter)); }
 
     // For a loop that waits with a timeout rather than on the timer's fd.
     int msUntilNextRepeat() const;

@@ -24,6 +24,11 @@ public:
     // the pointer within it, if any, and the pointer's position there.
     using KeyTarget = std::function<void(int focus, int& window, int& x, int& y)>;
 
+    // Sees every press (repeats included) and release first, whichever
+    // surface holds the focus, ours or a pop-up menu's; true takes the key
+    // from the program. key is the Linux input code.
+    using KeyFilter = std::function<bool(uint32_t key, uint32_t keysym, bool press)>;
+
     // Keys held at once that are remembered; more than any keyboard rolls over.
     static constexpr size_t MAX_HELD_KEYS = 64;
 
@@ -31,6 +36,8 @@ public:
     ~XkbKeyboard();
     XkbKeyboard(const XkbKeyboard&) = delete;
     XkbKeyboard& operator=(const XkbKeyboard&) = delete;
+
+    void setKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
 
     // A keymap in the XKB text format (format is wl_keyboard's keymap
     // format: 1 for XKB_V1). fd is closed in every case; a keymap that
@@ -72,6 +79,7 @@ private:
 
     EventSink sink_;
     KeyTarget target_;
+    KeyFilter filter_;
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
