@@ -139,7 +139,11 @@ void XkbKeyboard::dispatchDueRepeats(int64_t nowMs) {
 int XkbKeyboard::glutModifiers() const { return xkbGlutModifiers(state_); }
 
 void XkbKeyboard::emit(EventType type, uint32_t key, int repeat, unsigned long time) {
-    if (!focus_ || !state_)
+    if (!state_)
+        return;
+    if (filter_ && filter_(key, xkb_state_key_get_one_sym(state_, key + EVDEV_OFFSET), type == EventType::KeyDown))
+        return;
+    if (!focus_)
         return;
     KeyMeaning meaning;
     if (!xkbKeyMeaning(state_, key + EVDEV_OFFSET, meaning))
