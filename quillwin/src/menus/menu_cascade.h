@@ -44,6 +44,9 @@ public:
     // backend has already let go of it): the menu closes as if cancelled.
     void surfaceLost(std::vector<Event>& out);
 
+    // The window system put a level elsewhere than asked (a compositor that
+    // keeps pop-ups on its outputs): hits and sub-menus follow where it shows.
+    void levelPlaced(const PopupSurface& surface, int x, int y);
     // True when the surface shows one of the levels.
     bool owns(const PopupSurface* surface) const { return levelOf(surface) >= 0; }
     // Paints the level the surface shows and presents it.
