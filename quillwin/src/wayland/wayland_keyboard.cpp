@@ -100,7 +100,17 @@ void WaylandKeyboard::dispatchDueRepeats() {
 }
 
 void WaylandKeyboard::onEnter(wl_surface* surface, const std::vector<uint32_t>& keys) {
-    keys_.enter(surface && windowOf_ ? windowOf_(surface) : 0, keys);
+    const int window = surface && windowOf_ ? windowOf_(surface) : 0;
+    if (firstEnter_) {
+        // A keyboard that has just come (the seat's capability is new) may
+        // have had its first keys pressed before we asked for it: they are
+        // presses, as they were on the device, and not keys held from before.
+        firstEnter_ = false;
+        keys_.enter(window, {});
+        for (uint32_t key : keys) keys_.key(0, key, true, nowMs());
+    } else {
+        keys_.enter(window, keys);
+    }
     armTimer();
 }
 

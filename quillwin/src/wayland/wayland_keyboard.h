@@ -56,6 +56,7 @@ private:
     SurfaceLookup windowOf_;
     XkbKeyboard keys_;
     int timerFd_ = -1;
+    bool firstEnter_ = true;
 };
 
 }  // namespace qw::wayland
