@@ -188,6 +188,9 @@ public:
     wl_surface* pointerSurface(double& x, double& y) const;
     int buttonsHeld() const { return buttonsHeld_; }
     void queueEvent(const Event& e) { queue_.push_back(e); }
+    // A closing menu leaves the pointer over this window (0: none of ours),
+    // which the compositor tells only when the pointer next enters.
+    void setPointerBehindMenu(int window) { pointerBehindMenu_ = window; }
     void setMenuHooks(WaylandMenuHooks* hooks);
     // Sees every key first (XkbKeyboard::KeyFilter), this keyboard's and the next.
     void setKeyFilter(XkbKeyboard::KeyFilter filter);
@@ -265,6 +268,7 @@ private:
     uint32_t pressSerial_ = 0;
     WaylandWindow* pointerIn_ = nullptr;
     wl_surface* pointerSurface_ = nullptr;  // pointerIn_'s, or a pop-up's
+    int pointerBehindMenu_ = 0;
     double pointerX_ = 0, pointerY_ = 0;  // surface coordinates
     int buttonsHeld_ = 0;                 // bit n: button n
     int axisSteps_[2] = {0, 0};           // this pointer frame's discrete steps

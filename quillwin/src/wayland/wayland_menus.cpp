@@ -174,8 +174,15 @@ private:
     bool grab(menus::PopupSurface& surface) override {
         return static_cast<WaylandPopupSurface&>(surface).grab(backend_.seat(), backend_.lastPressSerial());
     }
-    // Destroying the levels ends the grab.
-    void ungrab() override {}
+    // Destroying the levels ends the grab. The pointer, if on a level over
+    // the top-level, is then on the top-level's window there.
+    void ungrab() override {
+        int x = 0, y = 0;
+        unsigned buttons = 0;
+        const bool inside = top_ && queryPointer(x, y, buttons) && x >= 0 && y >= 0 && x < top_->width &&
+                            y < top_->height;
+        backend_.setPointerBehindMenu(inside ? windowAt(*top_, x, y) : 0);
+    }
     bool queryPointer(int& x, int& y, unsigned& buttons) override {
         double sx = 0, sy = 0;
         wl_surface* surface = backend_.pointerSurface(sx, sy);
@@ -262,6 +269,16 @@ private:
         x = ox + int(sx);
         y = oy + int(sy);
         return true;
+    }
+
+    // The deepest shown window of w's tree at (x, y) in w's coordinates.
+    static int windowAt(const WaylandWindow& w, int x, int y) {
+        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+            const WaylandWindow& c = **it;
+            if (c.shown && x >= c.x && y >= c.y && x < c.x + c.width && y < c.y + c.height)
+                return windowAt(c, x - c.x, y - c.y);
+        }
+        return w.id;
     }
 
     WaylandBackend& backend_;

@@ -216,6 +216,9 @@ void WaylandBackend::pointerEnter(uint32_t serial, wl_surface* surface, double x
     pointerX_ = x;
     pointerY_ = y;
     pointerSurface_ = surface;
+    // A null surface is a closed menu's, which the compositor still shows
+    // for a moment; any other tells where the pointer really is.
+    if (surface) pointerBehindMenu_ = 0;
     WaylandWindow* w = findBySurface(surface);
     if (pointerIn_ && pointerIn_ != w) queue(EventType::Leave, *pointerIn_);
     pointerIn_ = w;
@@ -231,7 +234,10 @@ void WaylandBackend::pointerEnter(uint32_t serial, wl_surface* surface, double x
 void WaylandBackend::pointerLeave(wl_surface* surface) {
     if (surface == pointerSurface_) pointerSurface_ = nullptr;
     WaylandWindow* w = findBySurface(surface);
-    if (w && w == pointerIn_) {
+    if (w && w == pointerIn_ && pointerBehindMenu_) {
+        // Onto the menu just closed over this top-level, not out of it.
+        pointerIn_ = nullptr;
+    } else if (w && w == pointerIn_) {
         queue(EventType::Leave, *w);
         queue_.back().modifiers = heldModifiers();
         pointerIn_ = nullptr;
@@ -319,7 +325,7 @@ void WaylandBackend::pointerFrame() {
     }
 }
 
-int WaylandBackend::windowUnderPointer() { return pointerIn_ ? pointerIn_->id : 0; }
+int WaylandBackend::windowUnderPointer() { return pointerIn_ ? pointerIn_->id : pointerBehindMenu_; }
 
 // INHERIT takes the nearest ancestor's shape; a top-level's is the arrow.
 int WaylandBackend::effectiveCursor(const WaylandWindow* w) const {
