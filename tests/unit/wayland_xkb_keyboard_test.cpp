@@ -14,8 +14,10 @@
 #include <vector>
 
 #include <quillwin/quillwin.h>
+#include <wayland-client.h>
 
 #include "warning_recorder.h"
+#include "wayland/wayland_keyboard.h"
 #include "wayland/xkb_keyboard.h"
 #include "wayland/xkb_keymap_load.h"
 
@@ -350,6 +352,38 @@ TEST_F(WaylandKeys, KeymapsComeThroughAFileAndABadOneIsRefusedOnceKeepingTheOld)
     presses();
     tap(KEY_Y);
     EXPECT_EQ((std::vector<std::string>{"89/0/1"}), presses());
+}
+
+// A keyboard the seat has just gained can have had keys pressed before we
+// asked for it (a virtual keyboard typing at once): its first entry reports
+// them as presses. Keys held at a later entry are only remembered.
+TEST(WaylandKeyboard, KeysDownAtANewKeyboardsFirstEntryArePresses) {
+    std::vector<Event> seen;
+    auto* surface = reinterpret_cast<wl_surface*>(&seen);
+    qw::wayland::WaylandKeyboard keyboard(
+        nullptr, [&](const Event& e) { seen.push_back(e); }, [&](wl_surface* s) { return s == surface ? 5 : 0; });
+    const std::string us = keymapText("us");
+    keyboard.onKeymap(1, fileWith(us), uint32_t(us.size() + 1));
+    auto typed = [&] {
+        std::string text;
+        for (const Event& e : seen)
+            if (e.type == EventType::KeyDown || e.type == EventType::KeyUp)
+                text += std::string(e.type == EventType::KeyDown ? "down " : "up ") + char(e.key) + " " +
+                        std::to_string(e.window) + (e.repeat ? " repeat" : "") + ";";
+        seen.clear();
+        return text;
+    };
+
+    keyboard.onEnter(surface, {KEY_B});
+    EXPECT_EQ("down b 5;", typed());
+    keyboard.onKey(0, KEY_B, WL_KEYBOARD_KEY_STATE_RELEASED);
+    EXPECT_EQ("up b 5;", typed());
+
+    keyboard.onLeave();
+    keyboard.onEnter(surface, {KEY_C});
+    EXPECT_EQ("", typed()) << "held from before this entry: no press";
+    keyboard.onKey(0, KEY_C, WL_KEYBOARD_KEY_STATE_RELEASED);
+    EXPECT_EQ("up c 5;", typed());
 }
 
 }  // namespace
