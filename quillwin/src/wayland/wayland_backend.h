@@ -69,6 +69,8 @@ struct WaylandWindow {
     bool shown = false;         // asked to be shown
     bool configured = false;    // the role's first configure is acknowledged
     bool fullScreen = false;    // as the compositor last said, or as asked until it answers
+    bool fullScreenConfigured = false;          // as the compositor last said
+    int windowedWidth = 0, windowedHeight = 0;  // the size before full screen
     bool activated = false;
     bool gameMode = false;      // drawn at the video mode's size, shown at the output's
     int shownWidth = 0, shownHeight = 0;  // game mode: the size the compositor gave
@@ -187,6 +189,7 @@ public:
     // The surface the pointer is over (ours or a pop-up's), in its own coordinates.
     wl_surface* pointerSurface(double& x, double& y) const;
     int buttonsHeld() const { return buttonsHeld_; }
+    // Events from the keyboard, touch and pop-up menu objects.
     void queueEvent(const Event& e) { queue_.push_back(e); }
     // A closing menu leaves the pointer over this window (0: none of ours),
     // which the compositor tells only when the pointer next enters.
@@ -284,5 +287,8 @@ private:
     bool modeSwitched_ = false;
     int modeWidth_ = 0, modeHeight_ = 0;
 };
+
+// The backend in use, for the protocol listeners (C callbacks).
+inline WaylandBackend& waylandBackend() { return static_cast<WaylandBackend&>(backend()); }
 
 }  // namespace qw::wayland

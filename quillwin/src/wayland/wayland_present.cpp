@@ -28,7 +28,7 @@ int64_t nowMs() {
 }
 
 void frameDoneCallback(void* data, wl_callback*, uint32_t) {
-    static_cast<WaylandBackend&>(backend()).frameDone(*static_cast<WaylandWindow*>(data));
+    waylandBackend().frameDone(*static_cast<WaylandWindow*>(data));
 }
 const wl_callback_listener kFrameListener = {frameDoneCallback};
 

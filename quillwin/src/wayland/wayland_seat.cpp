@@ -18,25 +18,23 @@ namespace qw::wayland {
 
 namespace {
 
-WaylandBackend& theBackend() { return static_cast<WaylandBackend&>(backend()); }
-
 void pointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-    theBackend().pointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    waylandBackend().pointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
-void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface* surface) { theBackend().pointerLeave(surface); }
+void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface* surface) { waylandBackend().pointerLeave(surface); }
 void pointerMotion(void*, wl_pointer*, uint32_t time, wl_fixed_t x, wl_fixed_t y) {
-    theBackend().pointerMotion(time, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    waylandBackend().pointerMotion(time, wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
 void pointerButton(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
-    theBackend().pointerButton(serial, time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+    waylandBackend().pointerButton(serial, time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 void pointerAxis(void*, wl_pointer*, uint32_t time, uint32_t axis, wl_fixed_t value) {
-    theBackend().pointerAxis(time, axis, wl_fixed_to_double(value));
+    waylandBackend().pointerAxis(time, axis, wl_fixed_to_double(value));
 }
-void pointerFrame(void*, wl_pointer*) { theBackend().pointerFrame(); }
+void pointerFrame(void*, wl_pointer*) { waylandBackend().pointerFrame(); }
 void pointerAxisSource(void*, wl_pointer*, uint32_t) {}
 void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
-void pointerAxisDiscrete(void*, wl_pointer*, uint32_t axis, int32_t steps) { theBackend().pointerAxisDiscrete(axis, steps); }
+void pointerAxisDiscrete(void*, wl_pointer*, uint32_t axis, int32_t steps) { waylandBackend().pointerAxisDiscrete(axis, steps); }
 const wl_pointer_listener kPointerListener = {.enter = pointerEnter,
                                               .leave = pointerLeave,
                                               .motion = pointerMotion,

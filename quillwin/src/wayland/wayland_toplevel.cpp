@@ -14,11 +14,10 @@ namespace qw::wayland {
 namespace {
 
 WaylandWindow* windowOf(void* data) { return static_cast<WaylandWindow*>(data); }
-WaylandBackend& theBackend() { return static_cast<WaylandBackend&>(backend()); }
 
 void surfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     xdg_surface_ack_configure(surface, serial);
-    theBackend().configureDone(*windowOf(data));
+    waylandBackend().configureDone(*windowOf(data));
 }
 const xdg_surface_listener kSurfaceListener = {surfaceConfigure};
 
@@ -31,9 +30,9 @@ void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
         if (state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) fullScreen = true;
         if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) activated = true;
     }
-    theBackend().toplevelConfigure(*windowOf(data), width, height, fullScreen, activated);
+    waylandBackend().toplevelConfigure(*windowOf(data), width, height, fullScreen, activated);
 }
-void toplevelClose(void* data, xdg_toplevel*) { theBackend().closeRequested(*windowOf(data)); }
+void toplevelClose(void* data, xdg_toplevel*) { waylandBackend().closeRequested(*windowOf(data)); }
 // Bound at version 2: the later events never come.
 const xdg_toplevel_listener kToplevelListener = {
     .configure = toplevelConfigure, .close = toplevelClose, .configure_bounds = nullptr, .wm_capabilities = nullptr};
@@ -44,15 +43,15 @@ void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
     if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) width = height = 0;
     libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
     libdecor_configuration_get_window_state(configuration, &state);
-    theBackend().toplevelConfigure(w, width, height, state & LIBDECOR_WINDOW_STATE_FULLSCREEN,
+    waylandBackend().toplevelConfigure(w, width, height, state & LIBDECOR_WINDOW_STATE_FULLSCREEN,
                                    state & LIBDECOR_WINDOW_STATE_ACTIVE);
     libdecor_state* content = libdecor_state_new(w.gameMode ? w.view.shownWidth : w.width,
                                                  w.gameMode ? w.view.shownHeight : w.height);
     libdecor_frame_commit(frame, content, configuration);
     libdecor_state_free(content);
-    theBackend().configureDone(w);
+    waylandBackend().configureDone(w);
 }
-void frameClose(libdecor_frame*, void* data) { theBackend().closeRequested(*windowOf(data)); }
+void frameClose(libdecor_frame*, void* data) { waylandBackend().closeRequested(*windowOf(data)); }
 void frameCommit(libdecor_frame*, void* data) { wl_surface_commit(windowOf(data)->surface); }
 void frameDismissPopup(libdecor_frame*, const char*, void*) {}
 // libdecor's tables have reserved slots: zero, then filled in.
@@ -106,6 +105,13 @@ void WaylandBackend::openToplevel(WaylandWindow& w) {
 }
 
 void WaylandBackend::closeToplevel(WaylandWindow& w) {
+    if ((w.frame || w.xdgSurface) && w.surface) {
+        // Unmapped first: a shell role may only be given again to a surface
+        // without a buffer.
+        wl_surface_attach(w.surface, nullptr, 0, 0);
+        wl_surface_commit(w.surface);
+        w.bufferWidth = w.bufferHeight = 0;
+    }
     if (w.frame) libdecor_frame_unref(w.frame);
     w.frame = nullptr;
     if (w.decoration) zxdg_toplevel_decoration_v1_destroy(w.decoration);

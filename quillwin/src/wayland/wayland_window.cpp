@@ -128,17 +128,26 @@ void WaylandBackend::takeRole(WaylandWindow& w) {
     }
     closeToplevel(w);
     w.configured = false;
-    if (w.frameCallback) {
-        // No frame comes for a surface off the screen.
-        wl_callback_destroy(w.frameCallback);
-        w.frameCallback = nullptr;
+    // No frame comes for a surface off the screen, nor for what is inside it.
+    std::vector<WaylandWindow*> todo{&w};
+    while (!todo.empty()) {
+        WaylandWindow* v = todo.back();
+        todo.pop_back();
+        if (v->frameCallback) wl_callback_destroy(v->frameCallback);
+        v->frameCallback = nullptr;
+        todo.insert(todo.end(), v->children.begin(), v->children.end());
     }
 }
 
 void WaylandBackend::toplevelConfigure(WaylandWindow& w, int width, int height, bool fullScreen, bool activated) {
     // Sizes are the compositor's wish; 0 leaves the choice to us, and full
     // screen then means the output's size.
+    if (fullScreen && !w.fullScreenConfigured) w.windowedWidth = w.width, w.windowedHeight = w.height;
     if (fullScreen && (width <= 0 || height <= 0)) width = screenWidth(), height = screenHeight();
+    // Out of full screen without a size: the size it had before.
+    if (!fullScreen && w.fullScreenConfigured && (width <= 0 || height <= 0) && w.windowedWidth > 0)
+        width = w.windowedWidth, height = w.windowedHeight;
+    w.fullScreenConfigured = fullScreen;
     if (w.gameMode) {
         if (width > 0 && height > 0) w.shownWidth = clampSide(width), w.shownHeight = clampSide(height);
     } else if (width > 0 && height > 0) {
@@ -306,10 +315,11 @@ void WaylandBackend::placeSubsurface(WaylandWindow& w, bool commit) {
                                    wl_fixed_from_int(p.source.width), wl_fixed_from_int(p.source.height));
             wp_viewport_set_destination(w.viewport, p.source.width, p.source.height);
         }
-        // A desynchronised surface's own state applies at its commit.
-        if (commit && w.bufferWidth > 0) wl_surface_commit(w.surface);
     }
+    // Its children's places apply with its own state, at its commit (it is
+    // desynchronised): they go first.
     placeSubsurfaces(w);
+    if (commit && w.bufferWidth > 0) wl_surface_commit(w.surface);
 }
 
 // A window's children after it moved, resized or was cropped anew.
