@@ -22,6 +22,15 @@ namespace qw::menus {
 
 enum class MenuKey { Escape, Enter, Other };
 
+// What a key means to an open menu, from its X keysym (xkbcommon's keysyms
+// are the same numbers).
+inline MenuKey menuKeyOf(unsigned long keysym) {
+    constexpr unsigned long escape = 0xff1b, ret = 0xff0d, keypadEnter = 0xff8d;
+    if (keysym == escape) return MenuKey::Escape;
+    if (keysym == ret || keysym == keypadEnter) return MenuKey::Enter;
+    return MenuKey::Other;
+}
+
 class MenuCascade final : public MenuPopup {
 public:
     explicit MenuCascade(PopupHost& host) : host_(host) {}

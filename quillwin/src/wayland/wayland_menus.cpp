@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <libdecor.h>
-#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "core/menu_model.h"
 #include "menus/cascade_popup.h"
@@ -29,12 +28,6 @@ namespace qw {
 namespace wayland {
 
 namespace {
-
-menus::MenuKey menuKey(uint32_t keysym) {
-    if (keysym == XKB_KEY_Escape) return menus::MenuKey::Escape;
-    if (keysym == XKB_KEY_Return || keysym == XKB_KEY_KP_Enter) return menus::MenuKey::Enter;
-    return menus::MenuKey::Other;
-}
 
 // Where a pointer outside the menu's top-level counts: off every level.
 constexpr int kNowhere = INT_MIN / 4;
@@ -231,7 +224,7 @@ private:
             int x = kNowhere, y = kNowhere;
             unsigned buttons = 0;
             queryPointer(x, y, buttons);
-            deliver([&](std::vector<Event>& out) { cascade_.keyPressed(menuKey(keysym), x, y, out); });
+            deliver([&](std::vector<Event>& out) { cascade_.keyPressed(menus::menuKeyOf(keysym), x, y, out); });
         }
         return true;
     }
