@@ -191,9 +191,13 @@ public:
     int buttonsHeld() const { return buttonsHeld_; }
     // Events from the keyboard, touch and pop-up menu objects.
     void queueEvent(const Event& e) { queue_.push_back(e); }
-    // A closing menu leaves the pointer over this window (0: none of ours),
-    // which the compositor tells only when the pointer next enters.
-    void setPointerBehindMenu(int window) { pointerBehindMenu_ = window; }
+    // A closing menu leaves the pointer over this window (0: none of ours)
+    // at (x, y) in it, which the compositor tells only when it next enters.
+    void setPointerBehindMenu(int window, int x, int y) {
+        pointerBehindMenu_ = window;
+        behindMenuX_ = x;
+        behindMenuY_ = y;
+    }
     void setMenuHooks(WaylandMenuHooks* hooks);
     // Sees every key first (XkbKeyboard::KeyFilter), this keyboard's and the next.
     void setKeyFilter(XkbKeyboard::KeyFilter filter);
@@ -272,6 +276,7 @@ private:
     WaylandWindow* pointerIn_ = nullptr;
     wl_surface* pointerSurface_ = nullptr;  // pointerIn_'s, or a pop-up's
     int pointerBehindMenu_ = 0;
+    int behindMenuX_ = 0, behindMenuY_ = 0;
     double pointerX_ = 0, pointerY_ = 0;  // surface coordinates
     int buttonsHeld_ = 0;                 // bit n: button n
     int axisSteps_[2] = {0, 0};           // this pointer frame's discrete steps

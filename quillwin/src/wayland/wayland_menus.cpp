@@ -174,7 +174,26 @@ private:
         unsigned buttons = 0;
         const bool inside = top_ && queryPointer(x, y, buttons) && x >= 0 && y >= 0 && x < top_->width &&
                             y < top_->height;
-        backend_.setPointerBehindMenu(inside ? windowAt(*top_, x, y) : 0);
+        if (!inside) {
+            backend_.setPointerBehindMenu(0, 0, 0);
+            return;
+        }
+        const int window = windowAt(*top_, x, y);
+        backend_.setPointerBehindMenu(window, x, y);
+    }
+
+    // The deepest shown window of w's tree at (x, y) in w's coordinates;
+    // x and y become that window's.
+    static int windowAt(const WaylandWindow& w, int& x, int& y) {
+        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+            const WaylandWindow& c = **it;
+            if (c.shown && x >= c.x && y >= c.y && x < c.x + c.width && y < c.y + c.height) {
+                x -= c.x;
+                y -= c.y;
+                return windowAt(c, x, y);
+            }
+        }
+        return w.id;
     }
     bool queryPointer(int& x, int& y, unsigned& buttons) override {
         double sx = 0, sy = 0;
@@ -262,16 +281,6 @@ private:
         x = ox + int(sx);
         y = oy + int(sy);
         return true;
-    }
-
-    // The deepest shown window of w's tree at (x, y) in w's coordinates.
-    static int windowAt(const WaylandWindow& w, int x, int y) {
-        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
-            const WaylandWindow& c = **it;
-            if (c.shown && x >= c.x && y >= c.y && x < c.x + c.width && y < c.y + c.height)
-                return windowAt(c, x - c.x, y - c.y);
-        }
-        return w.id;
     }
 
     WaylandBackend& backend_;

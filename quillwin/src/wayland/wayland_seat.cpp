@@ -170,7 +170,19 @@ void WaylandBackend::deliver(Event e) {
 void WaylandBackend::keyTarget(int focus, int& window, int& x, int& y) const {
     window = focus;
     x = y = 0;
-    if (!pointerIn_) return;
+    if (!pointerIn_) {
+        const WaylandWindow* behind = nullptr;
+        for (const WaylandWindow* w : records_)
+            if (pointerBehindMenu_ && w->id == pointerBehindMenu_) behind = w;
+        const WaylandWindow* top = behind;
+        while (top && top->parent) top = top->parent;
+        if (top && top->id == focus) {
+            window = behind->id;
+            x = behindMenuX_;
+            y = behindMenuY_;
+        }
+        return;
+    }
     const WaylandWindow* top = pointerIn_;
     while (top->parent) top = top->parent;
     if (top->id != focus) return;
