@@ -249,6 +249,29 @@ TEST_F(MenuCascadeTest, LevelsStayOnTheScreenAndSubMenusOpenBesideTheirItem) {
     EXPECT_EQ(host.surfaces[0]->labels, "Alpha\nBeta\nLess");
 }
 
+// A window system that shows a level elsewhere than asked (a compositor
+// sliding a pop-up onto its output): choices and sub-menus go by where it shows.
+TEST_F(MenuCascadeTest, ALevelPlacedElsewhereIsHitAndOpensSubMenusWhereItShows) {
+    open(true);
+    FakeSurface& top = *host.surfaces[0];
+    const int askedX = top.x, askedY = top.y;
+    top.x += 200;
+    top.y += 90;
+    cascade.levelPlaced(top, top.x, top.y);
+
+    moveTo(0, 2);
+    ASSERT_EQ(host.surfaces.size(), 2u) << "More, where the level shows, opens its sub-menu";
+    EXPECT_EQ(host.surfaces[1]->x, top.x + top.width - kBorder);
+    EXPECT_EQ(host.surfaces[1]->y, top.y + 2 * (host.surfaces[1]->height - 2 * kBorder) / 2);
+
+    // Where the level was asked to be is now off the menus.
+    cascade.pointerMoved(askedX + 5, askedY + 5);
+    moveTo(0, 1);
+    auto [x, y] = centre(0, 1);
+    cascade.buttonReleased(3, x, y, out);
+    EXPECT_EQ(reported(), "closed held 0;chose top 2;");
+}
+
 TEST(MenuLayout, CutsRowsAndLabelsToTheScreen) {
     qw::MenuModel& model = qw::menuModel();
     model.clear();

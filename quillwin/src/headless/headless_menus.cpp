@@ -18,16 +18,7 @@ namespace headless {
 
 namespace {
 
-constexpr unsigned long kKeysymEscape = 0xff1b;
-constexpr unsigned long kKeysymReturn = 0xff0d;
-constexpr unsigned long kKeysymKeypadEnter = 0xff8d;
 constexpr size_t kKeySlots = 256;  // what HeldKeys numbers
-
-menus::MenuKey menuKey(unsigned long keysym) {
-    if (keysym == kKeysymEscape) return menus::MenuKey::Escape;
-    if (keysym == kKeysymReturn || keysym == kKeysymKeypadEnter) return menus::MenuKey::Enter;
-    return menus::MenuKey::Other;
-}
 
 }  // namespace
 
@@ -113,7 +104,7 @@ private:
         const bool open = cascade_.isOpen();
         // Keys here never repeat as a release and a press.
         if (!(press ? heldKeys_.takePress(slot, open) : heldKeys_.takeRelease(slot, open, false))) return false;
-        if (press && open) cascade_.keyPressed(menuKey(keysym), x, y, out);
+        if (press && open) cascade_.keyPressed(menus::menuKeyOf(keysym), x, y, out);
         return true;
     }
     bool paintPending() const override {

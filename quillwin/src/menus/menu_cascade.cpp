@@ -305,6 +305,14 @@ void MenuCascade::surfaceLost(std::vector<Event>& out) {
     finish(out, x, y, nullptr, -1);
 }
 
+void MenuCascade::levelPlaced(const PopupSurface& surface, int x, int y) {
+    int i = levelOf(&surface);
+    if (i < 0)
+        return;
+    levels_[size_t(i)].x = x;
+    levels_[size_t(i)].y = y;
+}
+
 void MenuCascade::paint(PopupSurface& surface) {
     int i = levelOf(&surface);
     if (i < 0)

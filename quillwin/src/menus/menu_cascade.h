@@ -22,6 +22,15 @@ namespace qw::menus {
 
 enum class MenuKey { Escape, Enter, Other };
 
+// What a key means to an open menu, from its X keysym (xkbcommon's keysyms
+// are the same numbers).
+inline MenuKey menuKeyOf(unsigned long keysym) {
+    constexpr unsigned long escape = 0xff1b, ret = 0xff0d, keypadEnter = 0xff8d;
+    if (keysym == escape) return MenuKey::Escape;
+    if (keysym == ret || keysym == keypadEnter) return MenuKey::Enter;
+    return MenuKey::Other;
+}
+
 class MenuCascade final : public MenuPopup {
 public:
     explicit MenuCascade(PopupHost& host) : host_(host) {}
@@ -44,6 +53,9 @@ public:
     // backend has already let go of it): the menu closes as if cancelled.
     void surfaceLost(std::vector<Event>& out);
 
+    // The window system put a level elsewhere than asked (a compositor that
+    // keeps pop-ups on its outputs): hits and sub-menus follow where it shows.
+    void levelPlaced(const PopupSurface& surface, int x, int y);
     // True when the surface shows one of the levels.
     bool owns(const PopupSurface* surface) const { return levelOf(surface) >= 0; }
     // Paints the level the surface shows and presents it.

@@ -14,5 +14,6 @@ Backend* makeWaylandBackend();
 // Null when the backend in use cannot show pop-ups.
 std::unique_ptr<MenuPopup> makeX11MenuPopup();
 std::unique_ptr<MenuPopup> makeHeadlessMenuPopup();
+std::unique_ptr<MenuPopup> makeWaylandMenuPopup();
 
 }  // namespace qw

@@ -14,7 +14,7 @@ std::unique_ptr<MenuPopup> createMenuPopup() {
     if (backendKind() == BackendKind::Headless)
         return makeHeadlessMenuPopup();
     if (backendKind() == BackendKind::Wayland)
-        return nullptr;  // no pop-up surfaces there yet
+        return makeWaylandMenuPopup();
     return makeX11MenuPopup();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 
 #include "core/backend.h"
 #include "surface_view.h"
+#include "wayland_keyboard.h"
+#include "wayland_menu_hooks.h"
+#include "wayland_touch.h"
 
 struct wl_egl_window;
 struct wl_cursor_theme;
@@ -137,7 +141,7 @@ public:
 
     void pendingEvents(std::vector<Event>& out) override;
     bool hasBufferedEvents() override;
-    void setGlobalKeyRepeat(int) override {}
+    void setGlobalKeyRepeat(int mode) override;
     void injectInput(const SyntheticInput& input) override;
     bool saveScreenshot(const std::string& path, std::string& error) override;
 
@@ -165,16 +169,38 @@ public:
     void pointerEnter(uint32_t serial, wl_surface* surface, double x, double y);
     void pointerLeave(wl_surface* surface);
     void pointerMotion(uint32_t time, double x, double y);
-    void pointerButton(uint32_t time, uint32_t button, bool press);
+    void pointerButton(uint32_t serial, uint32_t time, uint32_t button, bool press);
     void pointerAxis(uint32_t time, uint32_t axis, double value);
     void pointerAxisDiscrete(uint32_t axis, int32_t steps);
     void pointerFrame();
     WaylandWindow* findBySurface(wl_surface* surface) const;
-    // For the keyboard and touch objects: their events, for windows found
-    // with findBySurface, and the GLUT_ACTIVE_* keys held as the keyboard
-    // last said (pointer events carry them too).
+
+    // --- for the pop-up menus (wayland_menus.cpp) ---
+    wl_compositor* compositor() const { return compositor_; }
+    xdg_wm_base* wmBase() const { return wmBase_; }
+    wl_shm* shm() const { return shm_; }
+    wl_seat* seat() const { return seat_; }
+    // The serial of the last button press, which a pop-up's grab must name.
+    uint32_t lastPressSerial() const { return pressSerial_; }
+    // The shell surface a pop-up of w is placed against: its top-level's.
+    xdg_surface* shellSurfaceOf(WaylandWindow& w);
+    // w's top-left corner in its top-level's surface coordinates.
+    void originInToplevel(const WaylandWindow& w, int& x, int& y) const;
+    // The surface the pointer is over (ours or a pop-up's), in its own coordinates.
+    wl_surface* pointerSurface(double& x, double& y) const;
+    int buttonsHeld() const { return buttonsHeld_; }
+    // Events from the keyboard, touch and pop-up menu objects.
     void queueEvent(const Event& e) { queue_.push_back(e); }
-    void setModifiers(int modifiers) { modifiers_ = modifiers; }
+    // A closing menu leaves the pointer over this window (0: none of ours)
+    // at (x, y) in it, which the compositor tells only when it next enters.
+    void setPointerBehindMenu(int window, int x, int y) {
+        pointerBehindMenu_ = window;
+        behindMenuX_ = x;
+        behindMenuY_ = y;
+    }
+    void setMenuHooks(WaylandMenuHooks* hooks);
+    // Sees every key first (XkbKeyboard::KeyFilter), this keyboard's and the next.
+    void setKeyFilter(XkbKeyboard::KeyFilter filter);
 
 private:
     // wayland_connection.cpp
@@ -213,6 +239,9 @@ private:
     void applyCursor();
     int effectiveCursor(const WaylandWindow* w) const;
     void releasePointer();
+    void keyTarget(int focus, int& window, int& x, int& y) const;
+    void deliver(Event e);
+    int heldModifiers() const { return keyboard_ ? keyboard_->glutModifiers() : 0; }
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -238,11 +267,18 @@ private:
     // where seatCapabilities says.
     uint32_t seatCaps_ = 0;
     wl_pointer* pointer_ = nullptr;
+    std::unique_ptr<WaylandKeyboard> keyboard_;
+    std::unique_ptr<WaylandTouch> touch_;
+    XkbKeyboard::KeyFilter keyFilter_;
+    WaylandMenuHooks* menuHooks_ = nullptr;
     uint32_t pointerSerial_ = 0;
+    uint32_t pressSerial_ = 0;
     WaylandWindow* pointerIn_ = nullptr;
+    wl_surface* pointerSurface_ = nullptr;  // pointerIn_'s, or a pop-up's
+    int pointerBehindMenu_ = 0;
+    int behindMenuX_ = 0, behindMenuY_ = 0;
     double pointerX_ = 0, pointerY_ = 0;  // surface coordinates
     int buttonsHeld_ = 0;                 // bit n: button n
-    int modifiers_ = 0;
     int axisSteps_[2] = {0, 0};           // this pointer frame's discrete steps
     double axisValue_[2] = {0, 0};        // and continuous motion, for steps without discrete ones
     bool axisDiscrete_[2] = {false, false};

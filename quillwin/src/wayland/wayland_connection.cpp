@@ -279,6 +279,10 @@ void WaylandBackend::pendingEvents(std::vector<Event>& out) {
         wl_display_cancel_read(display_);
     }
     dispatchOrDie(wl_display_dispatch_pending(display_));
+    if (menuHooks_ && menuHooks_->paintPending()) {
+        menuHooks_->paintPendingLevels();
+        flush();
+    }
     out.insert(out.end(), queue_.begin(), queue_.end());
     queue_.clear();
 }
@@ -286,6 +290,7 @@ void WaylandBackend::pendingEvents(std::vector<Event>& out) {
 bool WaylandBackend::hasBufferedEvents() {
     if (!queue_.empty()) return true;
     if (!display_) return false;
+    if (menuHooks_ && menuHooks_->paintPending()) return true;
     // EGL reads the socket for its own queue; ours may have been filled so.
     if (wl_display_prepare_read(display_) != 0) return true;
     wl_display_cancel_read(display_);

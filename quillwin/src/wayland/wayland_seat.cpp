@@ -25,8 +25,8 @@ void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface* surface) { waylandBa
 void pointerMotion(void*, wl_pointer*, uint32_t time, wl_fixed_t x, wl_fixed_t y) {
     waylandBackend().pointerMotion(time, wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
-void pointerButton(void*, wl_pointer*, uint32_t, uint32_t time, uint32_t button, uint32_t state) {
-    waylandBackend().pointerButton(time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+void pointerButton(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
+    waylandBackend().pointerButton(serial, time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 void pointerAxis(void*, wl_pointer*, uint32_t time, uint32_t axis, wl_fixed_t value) {
     waylandBackend().pointerAxis(time, axis, wl_fixed_to_double(value));
@@ -130,25 +130,87 @@ void WaylandBackend::seatCapabilities(uint32_t caps) {
     } else if (!pointer && pointer_) {
         releasePointer();
     }
+    auto windowOf = [this](wl_surface* surface) {
+        const WaylandWindow* w = findBySurface(surface);
+        return w ? w->id : 0;
+    };
+    // A keyboard that comes back is a new one, with a keymap of its own.
     const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
-    if (keyboard && !(seatCaps_ & WL_SEAT_CAPABILITY_KEYBOARD)) {
-        // KEYBOARD: create the keyboard object here, from wl_seat_get_keyboard(seat_).
-    } else if (!keyboard && (seatCaps_ & WL_SEAT_CAPABILITY_KEYBOARD)) {
-        // KEYBOARD: destroy the keyboard object here; its keys are let go.
-        modifiers_ = 0;
+    if (keyboard && !keyboard_ && seat_) {
+        keyboard_ = std::make_unique<WaylandKeyboard>(
+            wl_seat_get_keyboard(seat_), [this](const Event& e) { deliver(e); }, windowOf,
+            [this](int focus, int& window, int& x, int& y) { keyTarget(focus, window, x, y); });
+        keyboard_->setKeyFilter(keyFilter_);
+    } else if (!keyboard && keyboard_) {
+        keyboard_.reset();
     }
     const bool touch = caps & WL_SEAT_CAPABILITY_TOUCH;
-    if (touch && !(seatCaps_ & WL_SEAT_CAPABILITY_TOUCH)) {
-        // TOUCH: create the touch object here, from wl_seat_get_touch(seat_).
-    } else if (!touch && (seatCaps_ & WL_SEAT_CAPABILITY_TOUCH)) {
-        // TOUCH: destroy the touch object here; its contacts end.
+    if (touch && !touch_ && seat_) {
+        touch_ = std::make_unique<WaylandTouch>(wl_seat_get_touch(seat_), [this](const Event& e) { deliver(e); },
+                                                windowOf);
+    } else if (!touch && touch_) {
+        touch_.reset();
     }
     seatCaps_ = caps;
+}
+
+// Input from the keyboard and touch objects, stamped with the window's
+// serial as the pointer's events are.
+void WaylandBackend::deliver(Event e) {
+    for (const WaylandWindow* w : records_)
+        if (w->id == e.window) {
+            e.serial = w->serial;
+            queue_.push_back(e);
+            return;
+        }
+}
+
+// Keys typed into a top-level go to its window under the pointer, as X
+// sends them, with the pointer's position there.
+void WaylandBackend::keyTarget(int focus, int& window, int& x, int& y) const {
+    window = focus;
+    x = y = 0;
+    if (!pointerIn_) {
+        const WaylandWindow* behind = nullptr;
+        for (const WaylandWindow* w : records_)
+            if (pointerBehindMenu_ && w->id == pointerBehindMenu_) behind = w;
+        const WaylandWindow* top = behind;
+        while (top && top->parent) top = top->parent;
+        if (top && top->id == focus) {
+            window = behind->id;
+            x = behindMenuX_;
+            y = behindMenuY_;
+        }
+        return;
+    }
+    const WaylandWindow* top = pointerIn_;
+    while (top->parent) top = top->parent;
+    if (top->id != focus) return;
+    window = pointerIn_->id;
+    surfaceToProgram(pointerIn_->view, pointerX_, pointerY_, x, y);
+}
+
+void WaylandBackend::setGlobalKeyRepeat(int mode) {
+    if (keyboard_) keyboard_->setRepeatMode(mode);
+}
+
+void WaylandBackend::setKeyFilter(XkbKeyboard::KeyFilter filter) {
+    keyFilter_ = std::move(filter);
+    if (keyboard_) keyboard_->setKeyFilter(keyFilter_);
+}
+
+void WaylandBackend::setMenuHooks(WaylandMenuHooks* hooks) { menuHooks_ = hooks; }
+
+wl_surface* WaylandBackend::pointerSurface(double& x, double& y) const {
+    x = pointerX_;
+    y = pointerY_;
+    return pointerSurface_;
 }
 
 void WaylandBackend::releasePointer() {
     if (pointerIn_) queue(EventType::Leave, *pointerIn_);
     pointerIn_ = nullptr;
+    pointerSurface_ = nullptr;
     buttonsHeld_ = 0;
     if (pointer_) {
         if (wl_pointer_get_version(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION)
@@ -163,22 +225,31 @@ void WaylandBackend::pointerEnter(uint32_t serial, wl_surface* surface, double x
     pointerSerial_ = serial;
     pointerX_ = x;
     pointerY_ = y;
+    pointerSurface_ = surface;
+    // A null surface is a closed menu's, which the compositor still shows
+    // for a moment; any other tells where the pointer really is.
+    if (surface) pointerBehindMenu_ = 0;
     WaylandWindow* w = findBySurface(surface);
     if (pointerIn_ && pointerIn_ != w) queue(EventType::Leave, *pointerIn_);
     pointerIn_ = w;
+    if (menuHooks_) menuHooks_->takeMotion(surface, x, y);
     if (!w) return;
     queue(EventType::Enter, *w);
     Event& e = queue_.back();
     surfaceToProgram(w->view, x, y, e.x, e.y);
-    e.modifiers = modifiers_;
+    e.modifiers = heldModifiers();
     applyCursor();
 }
 
 void WaylandBackend::pointerLeave(wl_surface* surface) {
+    if (surface == pointerSurface_) pointerSurface_ = nullptr;
     WaylandWindow* w = findBySurface(surface);
-    if (w && w == pointerIn_) {
+    if (w && w == pointerIn_ && pointerBehindMenu_) {
+        // Onto the menu just closed over this top-level, not out of it.
+        pointerIn_ = nullptr;
+    } else if (w && w == pointerIn_) {
         queue(EventType::Leave, *w);
-        queue_.back().modifiers = modifiers_;
+        queue_.back().modifiers = heldModifiers();
         pointerIn_ = nullptr;
     }
 }
@@ -186,25 +257,37 @@ void WaylandBackend::pointerLeave(wl_surface* surface) {
 void WaylandBackend::pointerMotion(uint32_t time, double x, double y) {
     pointerX_ = x;
     pointerY_ = y;
+    if (menuHooks_ && menuHooks_->takeMotion(pointerSurface_, x, y)) return;
     if (!pointerIn_) return;
     queue(EventType::Motion, *pointerIn_);
     Event& e = queue_.back();
     surfaceToProgram(pointerIn_->view, x, y, e.x, e.y);
     e.buttons = buttonsHeld_;
-    e.modifiers = modifiers_;
+    e.modifiers = heldModifiers();
     e.time = time;
 }
 
-void WaylandBackend::pointerButton(uint32_t time, uint32_t code, bool press) {
+void WaylandBackend::pointerButton(uint32_t serial, uint32_t time, uint32_t code, bool press) {
+    if (press) pressSerial_ = serial;
     const int button = buttonNumber(code);
-    if (button < 0 || !pointerIn_) return;
+    if (button < 0) return;
+    if (menuHooks_ && menuHooks_->menuOpen()) {
+        // The menu's: the program sees neither half.
+        if (press)
+            buttonsHeld_ |= 1 << button;
+        else
+            buttonsHeld_ &= ~(1 << button);
+        menuHooks_->takeButton(pointerSurface_, unsigned(button) + 1, press, pointerX_, pointerY_, queue_);
+        return;
+    }
+    if (!pointerIn_) return;
     // The mask before the change, as X reports it.
     queue(press ? EventType::ButtonDown : EventType::ButtonUp, *pointerIn_);
     Event& e = queue_.back();
     e.button = button;
     surfaceToProgram(pointerIn_->view, pointerX_, pointerY_, e.x, e.y);
     e.buttons = buttonsHeld_ & 7;
-    e.modifiers = modifiers_;
+    e.modifiers = heldModifiers();
     e.time = time;
     if (press)
         buttonsHeld_ |= 1 << button;
@@ -237,7 +320,7 @@ void WaylandBackend::pointerFrame() {
         }
         axisSteps_[axis] = 0;
         axisDiscrete_[axis] = false;
-        if (!pointerIn_ || steps == 0) continue;
+        if (!pointerIn_ || steps == 0 || (menuHooks_ && menuHooks_->menuOpen())) continue;
         steps = std::clamp(steps, -kMaxStepsPerFrame, kMaxStepsPerFrame);
         const int direction = (axis == 0) == (steps < 0) ? 1 : -1;
         for (int i = 0; i < std::abs(steps); ++i) {
@@ -247,12 +330,12 @@ void WaylandBackend::pointerFrame() {
             e.direction = direction;
             surfaceToProgram(pointerIn_->view, pointerX_, pointerY_, e.x, e.y);
             e.buttons = buttonsHeld_ & 7;
-            e.modifiers = modifiers_;
+            e.modifiers = heldModifiers();
         }
     }
 }
 
-int WaylandBackend::windowUnderPointer() { return pointerIn_ ? pointerIn_->id : 0; }
+int WaylandBackend::windowUnderPointer() { return pointerIn_ ? pointerIn_->id : pointerBehindMenu_; }
 
 // INHERIT takes the nearest ancestor's shape; a top-level's is the arrow.
 int WaylandBackend::effectiveCursor(const WaylandWindow* w) const {

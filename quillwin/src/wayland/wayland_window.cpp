@@ -83,6 +83,9 @@ void WaylandBackend::destroyWindow(NativeWindow* window) {
     std::erase(records_, w);
     if (current_ == w) makeCurrent(nullptr);
     if (pointerIn_ == w) pointerIn_ = nullptr;
+    if (pointerSurface_ == w->surface) pointerSurface_ = nullptr;
+    if (keyboard_) keyboard_->windowGone(w->id);
+    if (touch_) touch_->windowGone(w->id);
     std::erase_if(queue_, [&](const Event& e) { return e.window == w->id && e.serial == w->serial; });
     takeRole(*w);
     if (w->frameCallback) wl_callback_destroy(w->frameCallback);
