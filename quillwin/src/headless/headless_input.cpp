@@ -164,12 +164,19 @@ void HeadlessBackend::deliver(const SyntheticInput& in) {
     }
 }
 
+// Queued behind the input already read, as the window system puts its warp
+// behind the events it has sent: a press and its release both land where
+// they were made, and the motion to the new place comes after them.
 void HeadlessBackend::warpPointer(NativeWindow* window, int x, int y) {
     HeadlessWindow* w = asHeadless(window);
     if (!w) return;
     int ox, oy;
     screenOrigin(*w, ox, oy);
-    pointerMoved(ox + x, oy + y);
+    SyntheticInput move;
+    move.kind = SyntheticInput::Kind::PointerMove;
+    move.x = ox + x;
+    move.y = oy + y;
+    input_.push_back(move);
 }
 
 }  // namespace qw::headless
