@@ -34,10 +34,13 @@ std::vector<Rect> menuBoxes(const Image& screen) {
                 !rowPaper(screen.at(x + 1, y + 1)) || is(screen, x + 1, y - 1, kFrame) ||
                 is(screen, x - 1, y + 1, kFrame))
                 continue;
+            // To the right edge (frame below it) and the bottom edge (frame
+            // beside it): another level may continue the top edge.
             int w = 1, h = 1;
-            while (is(screen, x + w, y, kFrame)) ++w;
-            while (is(screen, x, y + h, kFrame)) ++h;
-            if (w < 3 || h < 3) continue;
+            while (is(screen, x + w, y, kFrame) && !is(screen, x + w, y + 1, kFrame)) ++w;
+            while (is(screen, x, y + h, kFrame) && !is(screen, x + 1, y + h, kFrame)) ++h;
+            if (!is(screen, x + w, y + 1, kFrame) || !is(screen, x + 1, y + h, kFrame)) continue;
+            ++w, ++h;
             boxes.push_back(Rect{x, y, w, h});
         }
     std::stable_sort(boxes.begin(), boxes.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });

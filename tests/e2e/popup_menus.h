@@ -101,6 +101,19 @@ public:
         return screen.empty() ? screen : screen.crop(box_);
     }
     const XWindow* x11() const { return window_ ? &*window_ : nullptr; }
+    // Headless: once no box of the screen stands there showing its labels.
+    bool waitGone(Millis timeout = kDefaultTimeout) const {
+        if (window_) return window_->waitGone(timeout);
+        return waitUntil(
+            [&] {
+                Image screen = desktop_->grabScreen();
+                if (screen.empty()) return false;
+                for (const Rect& box : menuBoxes(screen))
+                    if (box == box_ && boxShowsLabels(screen, box, labels_)) return false;
+                return true;
+            },
+            timeout);
+    }
 
 private:
     Desktop* desktop_;
