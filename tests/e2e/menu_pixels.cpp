@@ -47,9 +47,9 @@ std::vector<Rect> menuBoxes(const Image& screen) {
     return boxes;
 }
 
-bool boxShowsLabels(const Image& screen, Rect box, std::string_view labels) {
+// The labels in one font.
+static bool boxShowsLabelsIn(const qw::BitmapFont& font, const Image& screen, Rect box, std::string_view labels) {
     using namespace qw::menus;
-    const qw::BitmapFont& font = menuFont(nullptr);
     const int itemHeight = font.lineHeight + 2 * kPadY;
     const int rows = int(std::count(labels.begin(), labels.end(), '\n')) + 1;
     if (box.height != 2 * kBorder + rows * itemHeight) return false;
@@ -87,6 +87,16 @@ bool boxShowsLabels(const Image& screen, Rect box, std::string_view labels) {
         if (got != want) return false;
     }
     return true;
+}
+
+bool boxShowsLabels(const Image& screen, Rect box, std::string_view labels) {
+    // Every font a program may give its menus.
+    for (const qw::BitmapFont* font : {&qw::fontHelvetica18, &qw::fontHelvetica12, &qw::fontHelvetica10,
+                                       &qw::fontFixed9x15, &qw::fontFixed8x13, &qw::fontTimesRoman10,
+                                       &qw::fontTimesRoman24})
+        if (boxShowsLabelsIn(*font, screen, box, labels))
+            return true;
+    return false;
 }
 
 }  // namespace qw::test

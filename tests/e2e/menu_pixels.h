@@ -15,7 +15,7 @@ namespace qw::test {
 std::vector<Rect> menuBoxes(const Image& screen);
 
 // Whether the box's rows show exactly `labels` ('\n' between), one a row,
-// highlighted or not.
+// highlighted or not, in any of the toolkit's bitmap fonts.
 bool boxShowsLabels(const Image& screen, Rect box, std::string_view labels);
 
 }  // namespace qw::test
