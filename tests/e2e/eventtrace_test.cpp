@@ -255,10 +255,10 @@ protected:
         answer();
     }
 
-    // The headless screen focuses the top-level window last clicked: the
-    // middle button has no menu anywhere.
+    // Where activating gives no focus, a click does: the middle button has
+    // no menu anywhere.
     void pointTo(const ScreenWindow& topLevel, const ScreenWindow& window, int wx, int wy) {
-        if (headless())
+        if (!desk.differences().activateFocuses)
             topLevel.click(2, 5, 5);
         EventLog::pointTo(topLevel, window, wx, wy);
     }

@@ -279,9 +279,9 @@ TEST_P(SamplerWindows, KeysSpecialKeysAndCrossingsAreReported) {
     auto first = this->first();
     ASSERT_TRUE(first.has_value());
     ASSERT_TRUE(first->activate());
-    // The headless screen focuses the window last clicked: a button with no
-    // menu and no callback there.
-    if (headless())
+    // Else the window last clicked has the focus: a button with no menu and
+    // no callback there.
+    if (!desk.differences().activateFocuses)
         first->click(2, 10, 20);
     int id = 1;  // first_window is the first window created
     desk.movePointer(0, 0);
