@@ -355,6 +355,21 @@ TEST_F(Headless, StreamInputReachesSubwindowsTheirEntryCallbacksAndMenus) {
     EXPECT_EQ(p.stderrText(), "");
 }
 
+// A warp is queued behind the input already read, as X puts it behind the
+// events already sent: a click whose press warps (warpprobe, window at
+// 100,100) keeps its release where it was made, and the warp's crossing
+// and motion come after it.
+TEST_F(Headless, AWarpFromAPressComesAfterTheReleaseAlreadyRead) {
+    const std::string file = streamFile("click", "pointer move 120 120\npointer button 1 press\npointer button 1 release\n");
+    Program p = start("warpprobe", {"-vdev", file});
+    ASSERT_TRUE(p.waitForStdout("passive 2 50 40")) << p.stdoutText() << p.stderrText();
+    std::vector<std::string> got;
+    for (const std::string& line : p.stdoutLines())
+        if (line.rfind("ready", 0) != 0) got.push_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"entry 1 1", "passive 1 20 20", "mouse 1 0 0 20 20", "warped to 200 140",
+                                             "mouse 1 0 1 20 20", "entry 1 0", "entry 2 1", "passive 2 50 40"}));
+}
+
 // The picture taken a set time after the first frame: while the program
 // runs, cropped to its top-level windows, and left alone by the way out.
 TEST_F(Headless, TimedScreenshotIsTakenWhileRunningCroppedToTheWindowsAndKeptAtExit) {

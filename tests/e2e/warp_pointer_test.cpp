@@ -10,14 +10,13 @@ namespace {
 
 class WarpPointer : public BackendTest {
 protected:
-    // The lines printed since `mark` that start with one of the prefixes.
-    std::vector<std::string> pointerLinesSince(
-        size_t mark, std::initializer_list<const char*> prefixes = {"entry ", "motion ", "passive "}) const {
+    // The entry, motion and passive lines printed since `mark`.
+    std::vector<std::string> pointerLinesSince(size_t mark) const {
         std::vector<std::string> out;
         std::string since = probe_->stdoutSince(mark);
         for (size_t at = 0, end; (end = since.find('\n', at)) != std::string::npos; at = end + 1) {
             std::string line = since.substr(at, end - at);
-            for (const char* p : prefixes)
+            for (const char* p : {"entry ", "motion ", "passive "})
                 if (line.rfind(p, 0) == 0)
                     out.push_back(line);
         }
@@ -50,17 +49,6 @@ TEST_P(WarpPointer, AWarpCrossesIntoTheWindowUnderItsNewPlaceAndMovesThere) {
         ASSERT_TRUE(probe_->waitForStdoutAfter(mark, s.lines.back())) << probe_->stdoutSince(mark);
         EXPECT_EQ(pointerLinesSince(mark), s.lines);
     }
-    // A press that warps: its release was made before the warp, so it lands
-    // where the press did, and the warp's motion follows.
-    size_t mark = probe_->stdoutSize();
-    window->movePointer(20, 20);
-    ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "passive 1 20 20")) << probe_->stdoutSince(mark);
-    mark = probe_->stdoutSize();
-    window->click(1, 20, 20);
-    ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "passive 2 50 40")) << probe_->stdoutSince(mark);
-    std::vector<std::string> want = {"passive 1 20 20", "mouse 1 0 0 20 20", "mouse 1 0 1 20 20", "entry 1 0", "entry 2 1",
-                                     "passive 2 50 40"};
-    EXPECT_EQ(pointerLinesSince(mark, {"mouse ", "entry ", "motion ", "passive "}), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WarpPointer, bothBackends(), backendCaseName);
