@@ -69,37 +69,54 @@ void addModes(const XServer& x) {
     xrandr(x, {"--addmode", "screen", "640x480"});
 }
 
-class Sampler : public DesktopTest {
+// The cases that run on both backends. Under headless the screen offers
+// 800x600, so the game window is that size; the windows stand where sampler
+// puts them: the first at 100,100, the second at 200,200, both 300x300.
+class SamplerWindows : public BackendTest {
 protected:
-    // Starts sampler and waits for the three report lines of the game window.
     Program& start() {
         Program& p = run("sampler");
         EXPECT_TRUE(p.waitForStdout("It furthermore has")) << "no start-up report";
         return p;
     }
+    std::optional<ScreenWindow> first() { return desk.waitForWindow(kFirst, Rect{100, 100, 300, 300}, 1); }
+    std::optional<ScreenWindow> second() { return desk.waitForWindow(kSecond, Rect{200, 200, 300, 300}, 2); }
+    // The screen at its present size (under X11, the root window's, which
+    // follows a video mode switch).
+    Image screenNow() {
+        if (headless())
+            return desk.grabScreen();
+        Display* d = desk.x11().display();
+        return XWindow(d, DefaultRootWindow(d)).grab();
+    }
     // Leaves game mode with Escape once the game window shows, and waits
     // until the ordinary windows draw.
     void leaveGameMode(Program& p) {
-        XWindow root(x.display(), DefaultRootWindow(x.display()));
         ASSERT_TRUE(waitUntil([&] {
-            Image shot = root.grab();
+            Image shot = screenNow();
             return shot.count(kSky, 2) > shot.width() * shot.height() / 2;
         })) << "the game window never drew";
         size_t mark = p.stdoutSize();
-        x.typeKey("Escape");
+        desk.typeKey("Escape");
         ASSERT_TRUE(p.waitForStdoutAfter(mark, "leaving gamemode...\n"));
-        auto second = x.waitForWindow(kSecond);  // on top of the first one
-        ASSERT_TRUE(second.has_value());
+        auto w = second();  // on top of the first one
+        ASSERT_TRUE(w.has_value());
         // Sky blue with the lit wire teapot (material 0.5, 1, 0) on it.
         ASSERT_TRUE(waitUntil([&] {
-            Image img = second->grab();
+            Image img = w->grab();
             return img.count(kSky, 2) > 1000 &&
                    img.countIf([](Rgb c) { return c.g > 100 && c.b < 60 && c.r < c.g; }) > 50;
         })) << "the ordinary windows never drew after game mode";
     }
 };
 
-TEST_F(Sampler, DesktopModeOnlyGivesFallbackWarningAndReportsFirst) {
+// The cases that need X itself: xrandr's modes, window properties, other clients.
+class Sampler : public SamplerWindows {
+protected:
+    XServer& x = desk.x11();
+};
+
+TEST_P(Sampler, DesktopModeOnlyGivesFallbackWarningAndReportsFirst) {
     Program& p = start();
     std::vector<std::string> lines = p.stdoutLines();
     ASSERT_GE(lines.size(), 4u);
@@ -123,7 +140,7 @@ TEST_F(Sampler, DesktopModeOnlyGivesFallbackWarningAndReportsFirst) {
     EXPECT_TRUE(p.running());
 }
 
-TEST_F(Sampler, SwitchesTo800x600AndBackAfterEscape) {
+TEST_P(Sampler, SwitchesTo800x600AndBackAfterEscape) {
     addModes(x);
     Program& p = start();
     std::vector<std::string> lines = p.stdoutLines();
@@ -165,7 +182,7 @@ TEST_F(Sampler, SwitchesTo800x600AndBackAfterEscape) {
 }
 
 // Every way out puts the desktop's mode back.
-TEST_F(Sampler, DesktopModeBackAfterCloseSignalAndLostConnection) {
+TEST_P(Sampler, DesktopModeBackAfterCloseSignalAndLostConnection) {
     addModes(x);
     {
         Program& p = start();
@@ -197,7 +214,7 @@ TEST_F(Sampler, DesktopModeBackAfterCloseSignalAndLostConnection) {
     }
 }
 
-TEST_F(Sampler, WindowsCarryTheIcon) {
+TEST_P(Sampler, WindowsCarryTheIcon) {
     start();
     for (const char* title : {kFirst, kSecond}) {
         SCOPED_TRACE(title);
@@ -227,7 +244,7 @@ TEST_F(Sampler, WindowsCarryTheIcon) {
 }
 
 // Icon data too short for its size: one warning for the program, no icon.
-TEST_F(Sampler, ShortIconDataGivesOneWarningAndNoIcon) {
+TEST_P(Sampler, ShortIconDataGivesOneWarningAndNoIcon) {
     Program& p = run("shorticon");
     auto one = x.waitForWindow("shorticon");
     auto two = x.waitForWindow("shorticon two");
@@ -239,39 +256,6 @@ TEST_F(Sampler, ShortIconDataGivesOneWarningAndNoIcon) {
     }
     EXPECT_EQ(p.stderrText(), "shorticon: GLUT_ICON: it holds 3 pixels, 2x2 needs 4; no window icon\n");
 }
-
-// The cases that run on both backends. Under headless the screen offers
-// 800x600, so the game window is that size; the windows stand where sampler
-// puts them: the first at 100,100, the second at 200,200, both 300x300.
-class SamplerWindows : public BackendTest {
-protected:
-    Program& start() {
-        Program& p = run("sampler");
-        EXPECT_TRUE(p.waitForStdout("It furthermore has")) << "no start-up report";
-        return p;
-    }
-    std::optional<ScreenWindow> first() { return desk.waitForWindow(kFirst, Rect{100, 100, 300, 300}, 1); }
-    std::optional<ScreenWindow> second() { return desk.waitForWindow(kSecond, Rect{200, 200, 300, 300}, 2); }
-    // Leaves game mode with Escape once the game window shows, and waits
-    // until the ordinary windows draw.
-    void leaveGameMode(Program& p) {
-        ASSERT_TRUE(waitUntil([&] {
-            Image shot = desk.grabScreen();
-            return shot.count(kSky, 2) > shot.width() * shot.height() / 2;
-        })) << "the game window never drew";
-        size_t mark = p.stdoutSize();
-        desk.typeKey("Escape");
-        ASSERT_TRUE(p.waitForStdoutAfter(mark, "leaving gamemode...\n"));
-        auto w = second();  // on top of the first one
-        ASSERT_TRUE(w.has_value());
-        // Sky blue with the lit wire teapot (material 0.5, 1, 0) on it.
-        ASSERT_TRUE(waitUntil([&] {
-            Image img = w->grab();
-            return img.count(kSky, 2) > 1000 &&
-                   img.countIf([](Rgb c) { return c.g > 100 && c.b < 60 && c.r < c.g; }) > 50;
-        })) << "the ordinary windows never drew after game mode";
-    }
-};
 
 TEST_P(SamplerWindows, KeysSpecialKeysAndCrossingsAreReported) {
     Program& p = start();
@@ -354,6 +338,7 @@ TEST_P(SamplerWindows, ClosingATopLevelWindowEndsTheLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SamplerWindows, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Sampler, x11Only(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test
