@@ -140,7 +140,7 @@ TEST_P(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
 
 INSTANTIATE_TEST_SUITE_P(, CoretriTest, bothBackends(), backendCaseName);
 
-// Resized by another client, and its menu: X's own.
+// Resized by another client: X's own.
 class CoretriOnX11 : public CoretriTest {};
 
 TEST_P(CoretriOnX11, CornersKeepTheirPlaceAndTheShapeItsProportions) {
