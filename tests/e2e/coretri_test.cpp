@@ -108,9 +108,39 @@ TEST_P(CoretriTest, OnA21ContextTheVertexArrayExtensionSuppliesItsCoreNames) {
     EXPECT_EQ(p.stderrText().find("not found"), std::string::npos) << p.stderrText();
 }
 
+TEST_P(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
+    Program& p = start();
+    ScreenWindow w = window(p);
+    ASSERT_TRUE(waitUntil([&] { return !isBlack(w.grab().at(120, 500 - 100)); }));
+    Image before = w.grab();
+    size_t out = p.stdoutSize(), err = p.stderrSize();
+
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item + 1);
+        auto popup = pressMenu(desk, w, kRight, 400, 100, "Sub menu A1 (01)\nSub menu A2 (02)\nSub menu A3 (03)");
+        ASSERT_TRUE(popup);
+        Point entry = popupItemCentre(*popup, item);
+        desk.movePointer(entry.x, entry.y);
+        desk.buttonUp(kRight);
+        ASSERT_TRUE(waitNoPopups(desk));
+    }
+    // Once the pop-up's area is redrawn the picture is the one from before
+    // (give or take the rasteriser's rounding between two frames).
+    keepForFailure(before, "before");
+    EXPECT_TRUE(waitUntil([&] { return differingPixels(before, w.grab(), 4) == 0; }))
+        << differingPixels(before, w.grab(), 4) << " pixels differ";
+    ASSERT_TRUE(w.activate());
+    desk.typeText("ax ");
+    // Escape ends it; the keys typed before it have been handled by then.
+    desk.typeKey("Escape");
+    EXPECT_EQ(p.waitForExit(), exitedWith(0));
+    EXPECT_EQ(p.stdoutSince(out), "");
+    EXPECT_EQ(p.stderrSince(err), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(, CoretriTest, bothBackends(), backendCaseName);
 
-// Resized by another client, and its menu: X's own.
+// Resized by another client: X's own.
 class CoretriOnX11 : public CoretriTest {};
 
 TEST_P(CoretriOnX11, CornersKeepTheirPlaceAndTheShapeItsProportions) {
@@ -149,37 +179,6 @@ TEST_P(CoretriOnX11, CornersKeepTheirPlaceAndTheShapeItsProportions) {
         EXPECT_NEAR(box->y + box->height, c.height - 5 * unit, 3);
     }
     EXPECT_EQ(p.stderrText(), "");
-}
-
-TEST_P(CoretriOnX11, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
-    XServer& x = desk.x11();
-    Program& p = start();
-    XWindow w = *window(p).x11();
-    ASSERT_TRUE(waitUntil([&] { return !isBlack(w.grab().at(120, 500 - 100)); }));
-    Image before = w.grab();
-    size_t out = p.stdoutSize(), err = p.stderrSize();
-
-    for (int item = 0; item < 3; ++item) {
-        SCOPED_TRACE(item + 1);
-        auto popup = pressMenu(x, w, kRight, 400, 100, "Sub menu A1 (01)\nSub menu A2 (02)\nSub menu A3 (03)");
-        ASSERT_TRUE(popup);
-        Point entry = popupItemCentre(*popup, item);
-        x.movePointer(entry.x, entry.y);
-        x.buttonUp(kRight);
-        ASSERT_TRUE(waitNoPopups(x));
-    }
-    // Once the pop-up's area is redrawn the picture is the one from before
-    // (give or take the rasteriser's rounding between two frames).
-    keepForFailure(before, "before");
-    EXPECT_TRUE(waitUntil([&] { return differingPixels(before, w.grab(), 4) == 0; }))
-        << differingPixels(before, w.grab(), 4) << " pixels differ";
-    ASSERT_TRUE(w.activate());
-    x.typeText("ax ");
-    // Escape ends it; the keys typed before it have been handled by then.
-    x.typeKey("Escape");
-    EXPECT_EQ(p.waitForExit(), exitedWith(0));
-    EXPECT_EQ(p.stdoutSince(out), "");
-    EXPECT_EQ(p.stderrSince(err), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(, CoretriOnX11, x11Only(), backendCaseName);

@@ -64,7 +64,44 @@ std::vector<std::string> logged(const std::string& text, std::string_view needle
 
 int count(const std::string& text, std::string_view needle) { return int(logged(text, needle).size()); }
 
-class Eventtrace : public DesktopTest {
+// The program's numbered log, and the moves that put the pointer somewhere.
+class EventLog {
+protected:
+    // Answers the prompt and waits for the loop to draw all four windows.
+    void answer() {
+        ASSERT_TRUE(program_->writeStdin("go\n"));
+        for (int id = 1; id <= 4; ++id)
+            ASSERT_TRUE(program_->waitForStdout("Window " + std::to_string(id) + " Display Callback"));
+    }
+    std::string since(size_t mark) const { return program_->stdoutSince(mark); }
+    // Waits for a logged line (number taken off) equal to `line` after `mark`.
+    bool waitLogged(size_t mark, const std::string& line, Millis timeout = kDefaultTimeout) const {
+        return program_->waitForStdout(
+            [&](const std::string&) {
+                for (const std::string& l : unnumbered(since(mark)))
+                    if (l == line)
+                        return true;
+                return false;
+            },
+            timeout);
+    }
+    // Focus on the top-level window holding the pointer's target, pointer at
+    // (x, y) of `window` (somewhere else before), and its passive motion
+    // logged: what the move causes is in the log before the next mark.
+    template <class Window>
+    void pointTo(const Window& topLevel, const Window& window, int wx, int wy) {
+        ASSERT_TRUE(topLevel.activate());
+        size_t mark = program_->stdoutSize();
+        window.movePointer(wx, wy);
+        ASSERT_TRUE(program_->waitForStdoutAfter(
+            mark, "Mouse Passive Motion Callback:  " + std::to_string(wx) + " " + std::to_string(wy) + "\n"))
+            << since(mark);
+    }
+
+    Program* program_ = nullptr;
+};
+
+class Eventtrace : public DesktopTest, protected EventLog {
 protected:
     // Starts eventtrace and waits for its prompt and its four windows.
     void start(std::vector<std::string> args = {}, bool stdoutTerminal = true) {
@@ -79,12 +116,6 @@ protected:
         sub_ = *childAt(*second_, 0, 300, 600, 300);
         ASSERT_TRUE(waitUntil([&] { return childAt(*sub_, 300, 0, 300, 300).has_value(); }));
         subsub_ = *childAt(*sub_, 300, 0, 300, 300);
-    }
-    // Answers the prompt and waits for the loop to draw all four windows.
-    void answer() {
-        ASSERT_TRUE(program_->writeStdin("go\n"));
-        for (int id = 1; id <= 4; ++id)
-            ASSERT_TRUE(program_->waitForStdout("Window " + std::to_string(id) + " Display Callback"));
     }
     void startAndAnswer(std::vector<std::string> args = {}) {
         start(std::move(args));
@@ -103,32 +134,6 @@ protected:
         return {};
     }
 
-    std::string since(size_t mark) const { return program_->stdoutSince(mark); }
-    // Waits for a logged line (number taken off) equal to `line` after `mark`.
-    bool waitLogged(size_t mark, const std::string& line, Millis timeout = kDefaultTimeout) const {
-        return program_->waitForStdout(
-            [&](const std::string&) {
-                for (const std::string& l : unnumbered(since(mark)))
-                    if (l == line)
-                        return true;
-                return false;
-            },
-            timeout);
-    }
-
-    // Focus on the top-level window holding the pointer's target, pointer at
-    // (x, y) of `window` (somewhere else before), and its passive motion
-    // logged: what the move causes is in the log before the next mark.
-    void pointTo(const XWindow& topLevel, const XWindow& window, int wx, int wy) {
-        ASSERT_TRUE(topLevel.activate());
-        size_t mark = program_->stdoutSize();
-        window.movePointer(wx, wy);
-        ASSERT_TRUE(program_->waitForStdoutAfter(
-            mark, "Mouse Passive Motion Callback:  " + std::to_string(wx) + " " + std::to_string(wy) + "\n"))
-            << since(mark);
-    }
-
-    Program* program_ = nullptr;
     std::optional<XWindow> main_, second_, sub_, subsub_;
 };
 
@@ -192,14 +197,83 @@ TEST_F(Eventtrace, WindowsOpenWhereAndAsAsked) {
     EXPECT_TRUE(subsub_->children().empty());
 }
 
-TEST_F(Eventtrace, InputIsLoggedWithItsWindowAndCoordinates) {
+TEST_F(Eventtrace, KeysRepeatInTheSubwindowsOnly) {
+    startAndAnswer();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* name;
+        const XWindow* topLevel;
+        const XWindow* window;
+        int id;
+        bool repeats;
+    };
+    const Case cases[] = {
+        {"subwindow", &*second_, &*sub_, 3, true},
+        {"subsubwindow", &*second_, &*subsub_, 4, true},
+        {"second window", &*second_, &*second_, 2, false},
+        {"main window", &*main_, &*main_, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointTo(*c.topLevel, *c.window, 20, 20);
+        std::string down = "Window " + std::to_string(c.id) + " Keyboard Callback:  98 20 20";
+        std::string up = "Window " + std::to_string(c.id) + " Key Release Callback:  98 20 20";
+        size_t mark = program_->stdoutSize();
+        x.keyDown("b");
+        // The server repeats a held key after about 0.7 s; where repeats are
+        // ignored they must stay away as long as real ones take to come.
+        bool repeated = waitUntil([&] { return count(since(mark), down) >= 3; }, Millis{3000});
+        x.keyUp("b");
+        ASSERT_TRUE(waitLogged(mark, up)) << since(mark);
+        EXPECT_EQ(c.repeats, repeated) << since(mark);
+        if (!c.repeats) {
+            EXPECT_EQ(1, count(since(mark), down)) << since(mark);
+        }
+        EXPECT_EQ(1, count(since(mark), up)) << since(mark);
+    }
+}
+
+// The cases that run on both backends. Under headless the windows stand
+// where eventtrace puts them, without frames: the main window at 140,140,
+// the second at 640,140 with its subwindow 300 down and that one's 300 across.
+class EventtraceOnBoth : public BackendTest, protected EventLog {
+protected:
+    void startAndAnswer() {
+        program_ = &run("eventtrace");
+        ASSERT_TRUE(program_->waitForStdout(kPrompt)) << program_->stdoutText();
+        auto main = desk.waitForWindow("Callback Demo", Rect{140, 140, 500, 250}, 1);
+        auto second = desk.waitForWindow("Second Window", Rect{640, 140, 600, 600}, 2);
+        ASSERT_TRUE(main && second);
+        main_ = *main;
+        second_ = *second;
+        auto sub = second_->subwindow(Rect{0, 300, 600, 300});
+        ASSERT_TRUE(sub);
+        sub_ = *sub;
+        auto subsub = sub_->subwindow(Rect{300, 0, 300, 300});
+        ASSERT_TRUE(subsub);
+        subsub_ = *subsub;
+        answer();
+    }
+
+    // Where activating gives no focus, a click does: the middle button has
+    // no menu anywhere.
+    void pointTo(const ScreenWindow& topLevel, const ScreenWindow& window, int wx, int wy) {
+        if (!desk.differences().activateFocuses)
+            topLevel.click(2, 5, 5);
+        EventLog::pointTo(topLevel, window, wx, wy);
+    }
+
+    std::optional<ScreenWindow> main_, second_, sub_, subsub_;
+};
+
+TEST_P(EventtraceOnBoth, InputIsLoggedWithItsWindowAndCoordinates) {
     startAndAnswer();
     ASSERT_FALSE(HasFatalFailure());
 
     struct Target {
         const char* name;
-        const XWindow* topLevel;
-        const XWindow* window;
+        const ScreenWindow* topLevel;
+        const ScreenWindow* window;
         int id;
     };
     const Target targets[] = {
@@ -213,9 +287,9 @@ TEST_F(Eventtrace, InputIsLoggedWithItsWindowAndCoordinates) {
         const std::string w = "Window " + std::to_string(t.id) + " ";
         pointTo(*t.topLevel, *t.window, 40, 30);
         size_t mark = program_->stdoutSize();
-        x.typeKey("a");
-        x.typeKey("F1");
-        x.typeKey("Left");
+        desk.typeKey("a");
+        desk.typeKey("F1");
+        desk.typeKey("Left");
         t.window->scroll(1, 40, 30);
         t.window->scroll(-1, 40, 30);
         ASSERT_TRUE(waitLogged(mark, w + "Mouse Wheel Callback:  0 -1 40 30")) << since(mark);
@@ -235,7 +309,7 @@ TEST_F(Eventtrace, InputIsLoggedWithItsWindowAndCoordinates) {
     }
 }
 
-TEST_F(Eventtrace, DragAndEntryAcrossTheSubwindows) {
+TEST_P(EventtraceOnBoth, DragAndEntryAcrossTheSubwindows) {
     startAndAnswer();
     ASSERT_FALSE(HasFatalFailure());
 
@@ -278,58 +352,22 @@ TEST_F(Eventtrace, DragAndEntryAcrossTheSubwindows) {
     EXPECT_EQ("Window 4 Mouse Passive Motion Callback:  150 100", passive.back()) << "relative to the subsubwindow";
 }
 
-TEST_F(Eventtrace, KeysRepeatInTheSubwindowsOnly) {
-    startAndAnswer();
-    ASSERT_FALSE(HasFatalFailure());
-    struct Case {
-        const char* name;
-        const XWindow* topLevel;
-        const XWindow* window;
-        int id;
-        bool repeats;
-    };
-    const Case cases[] = {
-        {"subwindow", &*second_, &*sub_, 3, true},
-        {"subsubwindow", &*second_, &*subsub_, 4, true},
-        {"second window", &*second_, &*second_, 2, false},
-        {"main window", &*main_, &*main_, 1, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        pointTo(*c.topLevel, *c.window, 20, 20);
-        std::string down = "Window " + std::to_string(c.id) + " Keyboard Callback:  98 20 20";
-        std::string up = "Window " + std::to_string(c.id) + " Key Release Callback:  98 20 20";
-        size_t mark = program_->stdoutSize();
-        x.keyDown("b");
-        // The server repeats a held key after about 0.7 s; where repeats are
-        // ignored they must stay away as long as real ones take to come.
-        bool repeated = waitUntil([&] { return count(since(mark), down) >= 3; }, Millis{3000});
-        x.keyUp("b");
-        ASSERT_TRUE(waitLogged(mark, up)) << since(mark);
-        EXPECT_EQ(c.repeats, repeated) << since(mark);
-        if (!c.repeats) {
-            EXPECT_EQ(1, count(since(mark), down)) << since(mark);
-        }
-        EXPECT_EQ(1, count(since(mark), up)) << since(mark);
-    }
-}
-
-TEST_F(Eventtrace, MenusOfEachWindow) {
+TEST_P(EventtraceOnBoth, MenusOfEachWindow) {
     startAndAnswer();
     ASSERT_FALSE(HasFatalFailure());
 
     // Main menu, left button: "Entry three" from the menu itself.
     pointTo(*main_, *main_, 40, 40);
     size_t mark = program_->stdoutSize();
-    auto popup = pressMenu(x, *main_, kLeft, 40, 40, kMainMenu);
+    auto popup = pressMenu(desk, *main_, kLeft, 40, 40, kMainMenu);
     ASSERT_TRUE(popup) << "no main menu on the left button";
     Point item = popupItemCentre(*popup, 2);
-    x.movePointer(item.x, item.y);
-    x.buttonUp(kLeft);
+    desk.movePointer(item.x, item.y);
+    desk.buttonUp(kLeft);
     ASSERT_TRUE(waitLogged(mark, "Menu 3 MenuCallback for menu opened in Window 1 - value is 23")) << since(mark);
-    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(waitNoPopups(desk));
     // A key after the menu, so that whatever closing it caused is logged.
-    x.typeKey("e");
+    desk.typeKey("e");
     ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Window 1 Key Release Callback:  101 ")) << since(mark);
     EXPECT_EQ((std::vector<std::string>{"Menu 3 MenuState Callback in Window 1:  1",
                                         "Menu 3 MenuState Callback in Window 1:  0"}),
@@ -340,22 +378,22 @@ TEST_F(Eventtrace, MenusOfEachWindow) {
 
     // Its sub-menu A, second entry.
     mark = program_->stdoutSize();
-    popup = pressMenu(x, *main_, kLeft, 40, 40, kMainMenu);
+    popup = pressMenu(desk, *main_, kLeft, 40, 40, kMainMenu);
     ASSERT_TRUE(popup);
     item = popupItemCentre(*popup, 5);
-    x.movePointer(item.x, item.y);
-    auto subMenu = waitForPopup(x, kMenuA);
+    desk.movePointer(item.x, item.y);
+    auto subMenu = waitForPopup(desk, kMenuA);
     ASSERT_TRUE(subMenu) << "hovering 'Enter sub menu A' opens menu A";
     item = popupItemCentre(*subMenu, 1);
-    x.movePointer(item.x, item.y);
-    x.buttonUp(kLeft);
+    desk.movePointer(item.x, item.y);
+    desk.buttonUp(kLeft);
     ASSERT_TRUE(waitLogged(mark, "Menu 1 MenuCallback for menu opened in Window 1 - value is 12")) << since(mark);
-    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(waitNoPopups(desk));
 
     // Right button: menu B in the second window's upper half, menu A in the
     // subwindow's left half.
     struct Case {
-        const XWindow* window;
+        const ScreenWindow* window;
         int wx, wy;
         const char* labels;
         int entry;
@@ -369,13 +407,13 @@ TEST_F(Eventtrace, MenusOfEachWindow) {
         SCOPED_TRACE(c.chosen);
         pointTo(*second_, *c.window, c.wx, c.wy);
         mark = program_->stdoutSize();
-        popup = pressMenu(x, *c.window, kRight, c.wx, c.wy, c.labels);
+        popup = pressMenu(desk, *c.window, kRight, c.wx, c.wy, c.labels);
         ASSERT_TRUE(popup);
         item = popupItemCentre(*popup, c.entry);
-        x.movePointer(item.x, item.y);
-        x.buttonUp(kRight);
+        desk.movePointer(item.x, item.y);
+        desk.buttonUp(kRight);
         ASSERT_TRUE(waitLogged(mark, c.chosen)) << since(mark);
-        EXPECT_TRUE(waitNoPopups(x));
+        EXPECT_TRUE(waitNoPopups(desk));
         EXPECT_EQ(1, count(since(mark), "MenuCallback"));
     }
 
@@ -384,34 +422,36 @@ TEST_F(Eventtrace, MenusOfEachWindow) {
     mark = program_->stdoutSize();
     subsub_->click(kRight, 100, 150);
     ASSERT_TRUE(waitLogged(mark, "Window 4 Mouse Click Callback:  2 1 100 150")) << since(mark);
-    EXPECT_TRUE(shownPopups(x).empty());
+    EXPECT_TRUE(waitNoPopups(desk, Millis{0}));
     EXPECT_EQ(1, count(since(mark), "Window 4 Mouse Click Callback:  2 0 100 150"));
     EXPECT_EQ(0, count(since(mark), "Menu"));
 }
 
 // A menu takes the whole of every key pressed while it is open: the release
 // too, even when it comes after the menu closed (Escape closing it, say).
-TEST_F(Eventtrace, KeysPressedInAMenuReleaseIntoIt) {
+TEST_P(EventtraceOnBoth, KeysPressedInAMenuReleaseIntoIt) {
     startAndAnswer();
     ASSERT_FALSE(HasFatalFailure());
     pointTo(*main_, *main_, 40, 40);
     size_t mark = program_->stdoutSize();
     main_->click(kLeft, 40, 40);
-    ASSERT_TRUE(waitForPopup(x, kMainMenu));
+    ASSERT_TRUE(waitForPopup(desk, kMainMenu));
     ASSERT_TRUE(waitLogged(mark, "Menu 3 MenuState Callback in Window 1:  1")) << since(mark);
-    x.keyDown("a");
-    x.keyDown("Escape");
+    desk.keyDown("a");
+    desk.keyDown("Escape");
     ASSERT_TRUE(waitLogged(mark, "Menu 3 MenuState Callback in Window 1:  0")) << since(mark);
-    EXPECT_TRUE(waitNoPopups(x));
-    x.keyUp("Escape");
-    x.keyUp("a");
-    x.typeKey("e");
+    EXPECT_TRUE(waitNoPopups(desk));
+    desk.keyUp("Escape");
+    desk.keyUp("a");
+    desk.typeKey("e");
     ASSERT_TRUE(program_->waitForStdoutAfter(mark, "Window 1 Key Release Callback:  101 ")) << since(mark);
     EXPECT_EQ((std::vector<std::string>{"Window 1 Keyboard Callback:  101 40 40",
                                         "Window 1 Key Release Callback:  101 40 40"}),
               logged(since(mark), " Key"))
         << since(mark);
 }
+
+INSTANTIATE_TEST_SUITE_P(, EventtraceOnBoth, bothBackends(), backendCaseName);
 
 bool isInk(Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }
 

@@ -65,6 +65,15 @@ Point frameOrigin(const XWindow& client) {
     return Point{x, y};
 }
 
+// Client area of the one child of `main`, relative to the main window's.
+std::optional<Rect> childOf(const XWindow& main) {
+    auto kids = main.children();
+    if (kids.size() != 1)
+        return {};
+    Rect m = main.geometry(), c = kids[0].geometry();
+    return Rect{c.x - m.x, c.y - m.y, c.width, c.height};
+}
+
 std::vector<std::string> linesStarting(const std::vector<std::string>& lines, std::string_view prefix) {
     std::vector<std::string> out;
     for (const std::string& l : lines)
@@ -73,35 +82,12 @@ std::vector<std::string> linesStarting(const std::vector<std::string>& lines, st
     return out;
 }
 
-class Geomprobe : public DesktopTest {
+// geomprobe's report lines, as the tests wait for them.
+class Reports {
 protected:
-    void start(const XServer& server) {
-        program_ = std::make_unique<Program>(server, "geomprobe");
-        auto w = server.waitForWindow("test");
-        ASSERT_TRUE(w.has_value()) << "no geomprobe window";
-        main_ = *w;
-        ASSERT_TRUE(program_->waitForStdout("main  window")) << program_->stdoutText();
-        if (server.hasWindowManager()) {
-            ASSERT_TRUE(main_->activate());
-        }
-        main_->movePointer(kClear.x, kClear.y);
-    }
-    void start() { start(x); }
-
-    FrameExtents frame() const { return main_->frameExtents().value_or(FrameExtents{}); }
-
-    // Client area of the child, relative to the main window's.
-    std::optional<Rect> child() const {
-        auto kids = main_->children();
-        if (kids.size() != 1)
-            return {};
-        Rect m = main_->geometry(), c = kids[0].geometry();
-        return Rect{c.x - m.x, c.y - m.y, c.width, c.height};
-    }
-
-    size_t mark() const { return program_->stdoutSize(); }
+    size_t mark() const { return reporter_->stdoutSize(); }
     std::vector<std::string> linesSince(size_t mark) const {
-        std::string text = program_->stdoutSince(mark);
+        std::string text = reporter_->stdoutSince(mark);
         std::vector<std::string> out;
         for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
             out.push_back(text.substr(at, end - at));
@@ -118,6 +104,30 @@ protected:
             },
             timeout);
     }
+
+    Program* reporter_ = nullptr;
+};
+
+class Geomprobe : public DesktopTest, protected Reports {
+protected:
+    void start(const XServer& server) {
+        program_ = std::make_unique<Program>(server, "geomprobe");
+        reporter_ = program_.get();
+        auto w = server.waitForWindow("test");
+        ASSERT_TRUE(w.has_value()) << "no geomprobe window";
+        main_ = *w;
+        ASSERT_TRUE(program_->waitForStdout("main  window")) << program_->stdoutText();
+        if (server.hasWindowManager()) {
+            ASSERT_TRUE(main_->activate());
+        }
+        main_->movePointer(kClear.x, kClear.y);
+    }
+    void start() { start(x); }
+
+    FrameExtents frame() const { return main_->frameExtents().value_or(FrameExtents{}); }
+
+    std::optional<Rect> child() const { return childOf(*main_); }
+
     // Opens the child with c and waits until it is up where it should be.
     void openChild(const Rect& expected = Rect{70, 70, 60, 60}) {
         size_t m = mark();
@@ -162,49 +172,6 @@ TEST_F(Geomprobe, FirstLineReportsAndPositionAgainstTheServer) {
             << "the frame's corner as the server has it";
         EXPECT_EQ((std::vector<std::string>{"reshape main, client area: 200x200"}), linesStarting(lines, "reshape"));
         program_.reset();
-    }
-}
-
-TEST_F(Geomprobe, MainWindowMovesAndResizesBetweenTwoGeometries) {
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    FrameExtents f = frame();
-    struct Step {
-        const char* key;
-        const char* message;  // "" : none
-        Rect client;
-        bool moves, resizes;
-    };
-    const Step steps[] = {
-        {"M", "main window position", {600, 300, 200, 200}, true, false},
-        {"r", "main window resize", {600, 300, 600, 300}, false, true},
-        {"m", "main window position", {300, 300, 600, 300}, true, false},
-        {"R", "main window resize", {300, 300, 300, 300}, false, true},
-        {"d", "", {600, 300, 600, 300}, true, true},
-        {"D", "", {300, 300, 300, 300}, true, true},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.key);
-        size_t m = mark();
-        x.typeKey(s.key);
-        ASSERT_TRUE(waitLine(m, mainReport(s.client, f))) << program_->stdoutSince(m);
-        ASSERT_TRUE(waitUntil([&] { return main_->geometry() == s.client; })) << main_->geometry();
-        // The report after the change, so everything the change printed is in.
-        size_t after = mark();
-        ASSERT_TRUE(waitLine(after, mainReport(s.client, f)));
-        std::vector<std::string> lines = linesSince(m);
-        std::vector<std::string> want;
-        if (*s.message)
-            want.push_back(s.message);
-        EXPECT_EQ(want, linesStarting(lines, "main window")) << "the key's message";
-        EXPECT_EQ(s.moves ? std::vector<std::string>{mainPosition(s.client, f)} : std::vector<std::string>{},
-                  linesStarting(lines, "position"));
-        Point frameAt = frameOrigin(*main_);
-        EXPECT_EQ((Point{s.client.x - int(f.left), s.client.y - int(f.top)}), frameAt) << "the frame as the server has it";
-        EXPECT_EQ(s.resizes ? std::vector<std::string>{format("reshape main, client area: %dx%d", s.client.width,
-                                                              s.client.height)}
-                            : std::vector<std::string>{},
-                  linesStarting(lines, "reshape"));
     }
 }
 
@@ -434,46 +401,127 @@ TEST_F(Geomprobe, TheToggleFollowsAFullScreenLeftThroughTheWindowManager) {
     EXPECT_TRUE(waitUntil([&] { return main_->geometry() == screen; })) << main_->geometry();
 }
 
-TEST_F(Geomprobe, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
+// The cases whose reports are the same on both backends, with no frame
+// under headless; under X11 they are held against the server's windows too.
+class GeomprobeOnBoth : public BackendTest, protected Reports {
+protected:
+    void start() {
+        reporter_ = &run("geomprobe");
+        auto w = desk.waitForWindow("test", Rect{150, 250, 200, 200});
+        ASSERT_TRUE(w.has_value()) << "no geomprobe window";
+        main_ = *w;
+        ASSERT_TRUE(reporter_->waitForStdout("main  window")) << reporter_->stdoutText();
+        ASSERT_TRUE(main_->activate());
+        main_->movePointer(kClear.x, kClear.y);
+    }
+    FrameExtents frame() const {
+        const XWindow* xw = main_->x11();
+        return xw ? xw->frameExtents().value_or(FrameExtents{}) : FrameExtents{};
+    }
+    // Opens the child with c and waits until it is up (under X11, where it should be).
+    void openChild(const Rect& expected = Rect{70, 70, 60, 60}) {
+        size_t m = mark();
+        desk.typeKey("c");
+        ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << reporter_->stdoutSince(m);
+        if (const XWindow* xw = main_->x11()) {
+            ASSERT_TRUE(waitUntil([&] { return childOf(*xw) == expected; })) << childOf(*xw).value_or(Rect{});
+        }
+    }
+
+    std::optional<ScreenWindow> main_;
+};
+
+TEST_P(GeomprobeOnBoth, MainWindowMovesAndResizesBetweenTwoGeometries) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    FrameExtents f = frame();
+    struct Step {
+        const char* key;
+        const char* message;  // "" : none
+        Rect client;
+        bool moves, resizes;
+    };
+    const Step steps[] = {
+        {"M", "main window position", {600, 300, 200, 200}, true, false},
+        {"r", "main window resize", {600, 300, 600, 300}, false, true},
+        {"m", "main window position", {300, 300, 600, 300}, true, false},
+        {"R", "main window resize", {300, 300, 300, 300}, false, true},
+        {"d", "", {600, 300, 600, 300}, true, true},
+        {"D", "", {300, 300, 300, 300}, true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        size_t m = mark();
+        desk.typeKey(s.key);
+        ASSERT_TRUE(waitLine(m, mainReport(s.client, f))) << reporter_->stdoutSince(m);
+        const XWindow* xw = main_->x11();
+        if (xw) {
+            ASSERT_TRUE(waitUntil([&] { return xw->geometry() == s.client; })) << xw->geometry();
+        }
+        // The report after the change, so everything the change printed is in.
+        size_t after = mark();
+        ASSERT_TRUE(waitLine(after, mainReport(s.client, f)));
+        std::vector<std::string> lines = linesSince(m);
+        std::vector<std::string> want;
+        if (*s.message)
+            want.push_back(s.message);
+        EXPECT_EQ(want, linesStarting(lines, "main window")) << "the key's message";
+        EXPECT_EQ(s.moves ? std::vector<std::string>{mainPosition(s.client, f)} : std::vector<std::string>{},
+                  linesStarting(lines, "position"));
+        if (xw) {
+            EXPECT_EQ((Point{s.client.x - int(f.left), s.client.y - int(f.top)}), frameOrigin(*xw))
+                << "the frame as the server has it";
+        }
+        EXPECT_EQ(s.resizes ? std::vector<std::string>{format("reshape main, client area: %dx%d", s.client.width,
+                                                              s.client.height)}
+                            : std::vector<std::string>{},
+                  linesStarting(lines, "reshape"));
+    }
+}
+
+TEST_P(GeomprobeOnBoth, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
     start();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NO_FATAL_FAILURE(openChild());
     main_->movePointer(100, 100);  // over the child: the keys act on it
     for (const char* key : {"f", "i"}) {
         SCOPED_TRACE(key);
-        size_t errors = program_->stderrLines().size();
+        size_t errors = reporter_->stderrLines().size();
         size_t m = mark();
-        x.typeKey(key);
-        ASSERT_TRUE(program_->waitForStderr([&](const std::string&) {
-            return program_->stderrLines().size() == errors + 1;
-        })) << program_->stderrText();
-        EXPECT_NE(std::string::npos, program_->stderrLines().back().find("subwindow")) << program_->stderrText();
-        ASSERT_TRUE(waitLine(mark(), childReport({70, 70, 60, 60}))) << program_->stdoutSince(m);
-        EXPECT_EQ((Rect{150, 250, 200, 200}), main_->geometry());
-        EXPECT_EQ(1, main_->wmState());
-        EXPECT_TRUE(linesStarting(linesSince(m), "reshape").empty()) << program_->stdoutSince(m);
-        EXPECT_TRUE(linesStarting(linesSince(m), "windowstatus").empty()) << program_->stdoutSince(m);
+        desk.typeKey(key);
+        ASSERT_TRUE(reporter_->waitForStderr([&](const std::string&) {
+            return reporter_->stderrLines().size() == errors + 1;
+        })) << reporter_->stderrText();
+        EXPECT_NE(std::string::npos, reporter_->stderrLines().back().find("subwindow")) << reporter_->stderrText();
+        ASSERT_TRUE(waitLine(mark(), childReport({70, 70, 60, 60}))) << reporter_->stdoutSince(m);
+        if (const XWindow* xw = main_->x11()) {
+            EXPECT_EQ((Rect{150, 250, 200, 200}), xw->geometry());
+            EXPECT_EQ(1, xw->wmState());
+        }
+        EXPECT_TRUE(linesStarting(linesSince(m), "reshape").empty()) << reporter_->stdoutSince(m);
+        EXPECT_TRUE(linesStarting(linesSince(m), "windowstatus").empty()) << reporter_->stdoutSince(m);
     }
-    EXPECT_EQ(2u, program_->stderrLines().size()) << program_->stderrText();
+    EXPECT_EQ(2u, reporter_->stderrLines().size()) << reporter_->stderrText();
 }
 
-TEST_F(Geomprobe, EscapeOrAWindowManagerCloseEndsTheLoop) {
+TEST_P(GeomprobeOnBoth, EscapeOrAWindowManagerCloseEndsTheLoop) {
     for (bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "window manager close");
         start();
         ASSERT_FALSE(HasFatalFailure());
         if (escape)
-            x.typeKey("Escape");
+            desk.typeKey("Escape");
         else
-            main_->closeFromWindowManager();
-        auto status = program_->waitForExit();
+            main_->close();
+        auto status = reporter_->waitForExit();
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(exitedWith(0), *status);
-        EXPECT_EQ("glutMainLoop returned", program_->stdoutLines().back());
-        EXPECT_EQ("", program_->stderrText());
-        program_.reset();
+        EXPECT_EQ("glutMainLoop returned", reporter_->stdoutLines().back());
+        EXPECT_EQ("", reporter_->stderrText());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, GeomprobeOnBoth, bothBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -317,6 +317,59 @@ TEST_F(Headless, BackendChoiceAndDisplayOptionsAreReported) {
     }
 }
 
+// Pointer lines cross winprobe's nested subwindows one at a time, keys go
+// to the innermost window under the pointer, modifiers ride along, and a
+// menu closed over another window is a crossing into it. Window 1 stands
+// at 40,40; 2, 3 and 4 are each 10 pixels further in, 5 is at 300,50.
+TEST_F(Headless, StreamInputReachesSubwindowsTheirEntryCallbacksAndMenus) {
+    VdevFifo stream;
+    Program p = start("winprobe", {"-vdev", stream.path()});
+    ASSERT_TRUE(p.waitForStdout("display 5 ")) << p.stderrText();
+    ASSERT_TRUE(stream.send("pointer move 45 240\nkey press Shift_L\n"
+                            "pointer move 55 55\npointer move 65 65\npointer move 75 75\n"
+                            "key press a\nkey release a\n"
+                            "pointer move 65 65\npointer move 55 55\npointer move 45 45\n"
+                            "key press b\nkey release b\nkey release Shift_L\n"
+                            // Open window 3's menu clear of 4 and close it with a click on 5.
+                            "pointer move 190 160\npointer button 3 press\npointer button 3 release\n"
+                            "pointer move 325 75\npointer button 1 press\npointer button 1 release\n"
+                            "pointer button 1 press\npointer button 1 release\n"));
+    ASSERT_TRUE(p.waitForStdout("mouse 5 0 1 at 25 25 mods 0")) << p.stdoutText() << p.stderrText();
+    std::string got;
+    for (const std::string& line : p.stdoutLines())
+        for (const char* prefix : {"entry ", "key", "mouse "})
+            if (line.rfind(prefix, 0) == 0) got += line + "\n";
+    EXPECT_EQ(got,
+              "entry 1 1 mods 0\n"
+              "entry 1 0 mods 1\nentry 2 1 mods 1\n"
+              "entry 2 0 mods 1\nentry 3 1 mods 1\n"
+              "entry 3 0 mods 1\nentry 4 1 mods 1\n"
+              "key 4 65 at 5 5 mods 1\nkeyup 4 65\n"
+              "entry 4 0 mods 1\nentry 3 1 mods 1\n"
+              "entry 3 0 mods 1\nentry 2 1 mods 1\n"
+              "entry 2 0 mods 1\nentry 1 1 mods 1\n"
+              "key 1 66 at 5 5 mods 1\nkeyup 1 66\n"
+              "entry 1 0 mods 0\nentry 3 1 mods 0\n"
+              "entry 3 0 mods 0\nentry 5 1 mods 0\n"
+              "mouse 5 0 0 at 25 25 mods 0\nmouse 5 0 1 at 25 25 mods 0\n");
+    EXPECT_EQ(p.stderrText(), "");
+}
+
+// A warp is queued behind the input already read, as X puts it behind the
+// events already sent: a click whose press warps (warpprobe, window at
+// 100,100) keeps its release where it was made, and the warp's crossing
+// and motion come after it.
+TEST_F(Headless, AWarpFromAPressComesAfterTheReleaseAlreadyRead) {
+    const std::string file = streamFile("click", "pointer move 120 120\npointer button 1 press\npointer button 1 release\n");
+    Program p = start("warpprobe", {"-vdev", file});
+    ASSERT_TRUE(p.waitForStdout("passive 2 50 40")) << p.stdoutText() << p.stderrText();
+    std::vector<std::string> got;
+    for (const std::string& line : p.stdoutLines())
+        if (line.rfind("ready", 0) != 0) got.push_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"entry 1 1", "passive 1 20 20", "mouse 1 0 0 20 20", "warped to 200 140",
+                                             "mouse 1 0 1 20 20", "entry 1 0", "entry 2 1", "passive 2 50 40"}));
+}
+
 // The picture taken a set time after the first frame: while the program
 // runs, cropped to its top-level windows, and left alone by the way out.
 TEST_F(Headless, TimedScreenshotIsTakenWhileRunningCroppedToTheWindowsAndKeptAtExit) {

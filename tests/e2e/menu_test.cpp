@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,19 +25,27 @@ struct Ids {
     int window = 0, top = 0, sub = 0, items = 0;
 };
 
-class MenuTest : public DesktopTest {
+// Under headless the screen is 1280x1024 and menuprobe's window stands where
+// it asks to be: at 100,100, or 320x220 in from the lower right corner.
+constexpr Rect kHeadlessScreen{0, 0, 1280, 1024};
+
+class MenuTest : public BackendTest {
 protected:
     // Starts menuprobe and waits until its window is managed and drawn.
-    XWindow start(std::vector<std::string> args = {}) {
-        probe_ = &run("menuprobe", std::move(args));
+    ScreenWindow start(std::vector<std::string> args = {}) {
+        const bool corner = std::find(args.begin(), args.end(), "corner") != args.end();
+        probe_ = &run("menuprobe", {.args = std::move(args)});
         EXPECT_TRUE(probe_->waitForStdout("ready"));
-        auto w = x.waitForWindow("menuprobe");
+        const Rect place = corner ? Rect{kHeadlessScreen.width - 320, kHeadlessScreen.height - 220, 300, 200}
+                                  : Rect{100, 100, 300, 200};
+        auto w = desk.waitForWindow("menuprobe", place);
         if (!w)
             throw std::runtime_error("menuprobe window did not appear");
         std::sscanf(probe_->stdoutText().c_str(), "ready window %d top %d sub %d items %d", &ids_.window, &ids_.top,
                     &ids_.sub, &ids_.items);
         return *w;
     }
+    Rect screenRect() { return headless() ? kHeadlessScreen : desk.x11().screen(); }
 
     std::vector<std::string> lines() const { return probe_->stdoutLines(); }
 
@@ -52,9 +61,9 @@ protected:
 
     // Types a key into the window and waits for the program's echo: whatever
     // the menu was going to print has been printed by then.
-    void barrier(const XWindow& window, const char* key) {
+    void barrier(const ScreenWindow& window, const char* key) {
         ASSERT_TRUE(window.activate());
-        x.typeKey(key);
+        desk.typeKey(key);
         ASSERT_TRUE(probe_->waitForStdout(std::string("key ") + key));
     }
 
@@ -68,8 +77,11 @@ protected:
     Ids ids_;
 };
 
-TEST_F(MenuTest, PressDragReleaseChoosesWithStatusAroundIt) {
-    XWindow window = start();
+// The cases that need X itself: XInput, pop-ups read or destroyed through X.
+class MenuTestOnX11 : public MenuTest {};
+
+TEST_P(MenuTest, PressDragReleaseChoosesWithStatusAroundIt) {
+    ScreenWindow window = start();
     EXPECT_EQ(ids_.items, 3) << "glutGet(GLUT_MENU_NUM_ITEMS) on the current (top) menu";
     Rect client = window.geometry();
 
@@ -77,7 +89,7 @@ TEST_F(MenuTest, PressDragReleaseChoosesWithStatusAroundIt) {
     window.click(kMiddle, 20, 20);
     ASSERT_TRUE(probe_->waitForStdout("mouse 1 1 20 20"));
 
-    auto popup = pressMenu(x, window, kRight, 40, 30, kTopLabels);
+    auto popup = pressMenu(desk, window, kRight, 40, 30, kTopLabels);
     ASSERT_TRUE(popup) << "no pop-up after a right press";
     ASSERT_TRUE(probe_->waitForStdout(expectedStatus(1, 40, 30)));
     Rect g = popup->geometry();
@@ -89,19 +101,19 @@ TEST_F(MenuTest, PressDragReleaseChoosesWithStatusAroundIt) {
         return shot.dominant(popupItemRow(*popup, item));
     };
     Point beta = popupItemCentre(*popup, 1);
-    x.movePointer(beta.x, beta.y);
+    desk.movePointer(beta.x, beta.y);
     ASSERT_TRUE(waitUntil([&] { return rowColour(1) != rowColour(0); })) << "no highlight under the pointer";
     Rgb plain = rowColour(0), lit = rowColour(1);
     EXPECT_EQ(rowColour(2), plain);
     Point alpha = popupItemCentre(*popup, 0);
-    x.movePointer(alpha.x, alpha.y);
+    desk.movePointer(alpha.x, alpha.y);
     ASSERT_TRUE(waitUntil([&] { return rowColour(0) == lit && rowColour(1) == plain; }))
         << "the highlight does not follow the pointer";
 
-    x.movePointer(beta.x, beta.y);
-    x.buttonUp(kRight);
+    desk.movePointer(beta.x, beta.y);
+    desk.buttonUp(kRight);
     ASSERT_TRUE(probe_->waitForStdout("choice menu"));
-    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(waitNoPopups(desk));
 
     char choice[96];
     std::snprintf(choice, sizeof choice, "choice menu %d value 2 window %d", ids_.top, ids_.window);
@@ -113,8 +125,9 @@ TEST_F(MenuTest, PressDragReleaseChoosesWithStatusAroundIt) {
 
 // Such a window takes its pointer events through XInput, whose press grab
 // the menu's own grab has to take over.
-TEST_F(MenuTest, WindowsThatTakeTouchesStillGetClicksAndOpenMenusOnAPress) {
-    XWindow window = start({"touch"});
+TEST_P(MenuTestOnX11, WindowsThatTakeTouchesStillGetClicksAndOpenMenusOnAPress) {
+    XServer& x = desk.x11();
+    XWindow window = *start({"touch"}).x11();
     window.click(kLeft, 20, 25);
     ASSERT_TRUE(probe_->waitForStdout("mouse 0 1 20 25")) << probe_->stdoutText();
     auto popup = pressMenu(x, window, kRight, 40, 30, kTopLabels);
@@ -129,51 +142,51 @@ TEST_F(MenuTest, WindowsThatTakeTouchesStillGetClicksAndOpenMenusOnAPress) {
     EXPECT_EQ(linesStarting({"mouse", "multi"}), (std::vector<std::string>{"mouse 0 0 20 25", "mouse 0 1 20 25"}));
 }
 
-TEST_F(MenuTest, ClickThenClickChoosesFromASubMenuWithItsUserData) {
-    XWindow window = start();
+TEST_P(MenuTest, ClickThenClickChoosesFromASubMenuWithItsUserData) {
+    ScreenWindow window = start();
     window.click(kRight, 50, 40);
-    auto top = waitForPopup(x, kTopLabels);
+    auto top = waitForPopup(desk, kTopLabels);
     ASSERT_TRUE(top) << "a right click should leave the menu open";
 
     Point more = popupItemCentre(*top, 2);
-    x.movePointer(more.x, more.y);
-    auto sub = waitForPopup(x, kSubLabels);
+    desk.movePointer(more.x, more.y);
+    auto sub = waitForPopup(desk, kSubLabels);
     ASSERT_TRUE(sub) << "hovering the sub-menu item opens it";
     Rect tg = top->geometry(), sg = sub->geometry();
     EXPECT_GE(sg.x, tg.x + tg.width - 2) << "the sub-menu opens beside its menu: " << tg << " " << sg;
     EXPECT_NEAR(sg.y, tg.y + tg.height * 2 / 3, 4) << "level with its item";
 
     Point delta = popupItemCentre(*sub, 1);
-    x.movePointer(delta.x, delta.y);
-    x.buttonDown(kLeft);
-    x.buttonUp(kLeft);
+    desk.movePointer(delta.x, delta.y);
+    desk.buttonDown(kLeft);
+    desk.buttonUp(kLeft);
     char choice[96];
     std::snprintf(choice, sizeof choice, "choice menu %d value 4 window %d data sub-data", ids_.sub, ids_.window);
     ASSERT_TRUE(probe_->waitForStdout(choice)) << "the sub-menu's callback, with it as the current menu";
-    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(waitNoPopups(desk));
     EXPECT_TRUE(linesStarting({"mouse"}).empty()) << "menu clicks are not the window's";
     EXPECT_EQ(linesStarting({"choice"}).size(), 1u);
 }
 
-TEST_F(MenuTest, EscapeOutsideClickAndOutsideReleaseCloseWithoutChoice) {
-    XWindow window = start();
+TEST_P(MenuTest, EscapeOutsideClickAndOutsideReleaseCloseWithoutChoice) {
+    ScreenWindow window = start();
     Rect client = window.geometry();
     struct Case {
         const char* what;
         bool clickOpen;  // open with a click (else keep the button down)
-        void (*close)(const XServer&, const Rect& client);
+        void (*close)(Desktop&, const Rect& client);
     } cases[] = {
-        {"Escape", true, [](const XServer& x, const Rect&) { x.typeKey("Escape"); }},
+        {"Escape", true, [](Desktop& desk, const Rect&) { desk.typeKey("Escape"); }},
         {"click outside", true,
-         [](const XServer& x, const Rect& c) {
-             x.movePointer(c.x + c.width + 300, c.y + c.height + 200);
-             x.buttonDown(kLeft);
-             x.buttonUp(kLeft);
+         [](Desktop& desk, const Rect& c) {
+             desk.movePointer(c.x + c.width + 300, c.y + c.height + 200);
+             desk.buttonDown(kLeft);
+             desk.buttonUp(kLeft);
          }},
         {"release outside", false,
-         [](const XServer& x, const Rect& c) {
-             x.movePointer(c.x + c.width + 300, c.y + c.height + 200);
-             x.buttonUp(kRight);
+         [](Desktop& desk, const Rect& c) {
+             desk.movePointer(c.x + c.width + 300, c.y + c.height + 200);
+             desk.buttonUp(kRight);
          }},
     };
     const char* barriers[] = {"a", "b", "c"};
@@ -185,15 +198,15 @@ TEST_F(MenuTest, EscapeOutsideClickAndOutsideReleaseCloseWithoutChoice) {
             window.click(kRight, 60, 50);
         else
             window.press(kRight, 60, 50);
-        auto popup = waitForPopup(x, kTopLabels);
+        auto popup = waitForPopup(desk, kTopLabels);
         ASSERT_TRUE(popup);
         // Over an entry, so that a wrong choice would have something to pick.
         Point beta = popupItemCentre(*popup, 1);
-        x.movePointer(beta.x, beta.y);
+        desk.movePointer(beta.x, beta.y);
         ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "status 1"));
-        c.close(x, client);
+        c.close(desk, client);
         ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "status 0"));
-        EXPECT_TRUE(waitNoPopups(x));
+        EXPECT_TRUE(waitNoPopups(desk));
         barrier(window, barriers[i]);
         std::string since = probe_->stdoutSince(mark);
         EXPECT_EQ(since.find("choice"), std::string::npos) << since;
@@ -201,8 +214,9 @@ TEST_F(MenuTest, EscapeOutsideClickAndOutsideReleaseCloseWithoutChoice) {
     }
 }
 
-TEST_F(MenuTest, MenuChangedWhileShownRedrawsAndStillChooses) {
-    XWindow window = start({"churn"});
+TEST_P(MenuTestOnX11, MenuChangedWhileShownRedrawsAndStillChooses) {
+    XServer& x = desk.x11();
+    XWindow window = *start({"churn"}).x11();
     window.press(kRight, 40, 40);
     std::optional<XWindow> popup;
     ASSERT_TRUE(waitUntil([&] {
@@ -228,60 +242,61 @@ TEST_F(MenuTest, MenuChangedWhileShownRedrawsAndStillChooses) {
     EXPECT_TRUE(probe_->running());
 }
 
-TEST_F(MenuTest, DestroyingAShownMenuClosesThePopUpAndLeavesADeadItem) {
-    XWindow window = start({"doomed"});
-    auto top = pressMenu(x, window, kRight, 40, 40, kTopLabels);
+TEST_P(MenuTest, DestroyingAShownMenuClosesThePopUpAndLeavesADeadItem) {
+    ScreenWindow window = start({"doomed"});
+    auto top = pressMenu(desk, window, kRight, 40, 40, kTopLabels);
     ASSERT_TRUE(top);
     Point more = popupItemCentre(*top, 2);
-    x.movePointer(more.x, more.y);
-    ASSERT_TRUE(waitForPopup(x, kSubLabels)) << "the sub-menu must be up before the program destroys it";
+    desk.movePointer(more.x, more.y);
+    ASSERT_TRUE(waitForPopup(desk, kSubLabels)) << "the sub-menu must be up before the program destroys it";
     ASSERT_TRUE(probe_->waitForStdout("destroyed menu"));
-    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(waitNoPopups(desk));
     ASSERT_TRUE(probe_->waitForStdout("status 0"));
-    x.buttonUp(kRight);
+    desk.buttonUp(kRight);
 
     // The item that led to it stays, leading nowhere; the menu still works.
-    top = pressMenu(x, window, kRight, 40, 40, kTopLabels);
+    top = pressMenu(desk, window, kRight, 40, 40, kTopLabels);
     ASSERT_TRUE(top);
-    x.movePointer(more.x, more.y);
-    x.buttonDown(kLeft);  // a click on the dead item neither chooses nor closes
-    x.buttonUp(kLeft);
+    desk.movePointer(more.x, more.y);
+    desk.buttonDown(kLeft);  // a click on the dead item neither chooses nor closes
+    desk.buttonUp(kLeft);
     Point beta = popupItemCentre(*top, 1);
-    x.movePointer(beta.x, beta.y);
-    x.buttonUp(kRight);
+    desk.movePointer(beta.x, beta.y);
+    desk.buttonUp(kRight);
     char choice[96];
     std::snprintf(choice, sizeof choice, "choice menu %d value 2 window %d", ids_.top, ids_.window);
     ASSERT_TRUE(probe_->waitForStdout(choice));
-    EXPECT_TRUE(waitNoPopups(x));
+    EXPECT_TRUE(waitNoPopups(desk));
     EXPECT_EQ(linesStarting({"choice"}).size(), 1u);
     EXPECT_TRUE(linesStarting({"mouse"}).empty()) << "the held button's release was the menu's too";
     EXPECT_TRUE(probe_->running());
 }
 
-TEST_F(MenuTest, MenusNearTheScreenCornerStayOnScreen) {
-    XWindow window = start({"corner"});
+TEST_P(MenuTest, MenusNearTheScreenCornerStayOnScreen) {
+    ScreenWindow window = start({"corner"});
     Rect client = window.geometry();
-    Rect screen = x.screen();
+    Rect screen = screenRect();
     ASSERT_GT(client.x + 280, screen.width - 150) << "the window should sit in the corner: " << client;
-    auto top = pressMenu(x, window, kRight, client.width - 5, client.height - 5, kTopLabels);
+    auto top = pressMenu(desk, window, kRight, client.width - 5, client.height - 5, kTopLabels);
     ASSERT_TRUE(top);
     Point more = popupItemCentre(*top, 2);
-    x.movePointer(more.x, more.y);
-    auto sub = waitForPopup(x, kSubLabels);
+    desk.movePointer(more.x, more.y);
+    auto sub = waitForPopup(desk, kSubLabels);
     ASSERT_TRUE(sub);
-    for (const XWindow* p : {&*top, &*sub}) {
+    for (const ShownPopup* p : {&*top, &*sub}) {
         Rect g = p->geometry();
         EXPECT_EQ(g.intersect(screen), g) << "off screen: " << g;
     }
     EXPECT_TRUE(top->geometry().intersect(sub->geometry()).width <= 2)
         << "the sub-menu goes beside its menu, not over it";
-    x.buttonUp(kRight);
+    desk.buttonUp(kRight);
 }
 
 // Another client may destroy a pop-up under an open menu: the menu closes as
 // if cancelled, and the next click is the window's again.
-TEST_F(MenuTest, APopUpDestroyedByAnotherClientCancelsTheMenu) {
-    XWindow window = start();
+TEST_P(MenuTestOnX11, APopUpDestroyedByAnotherClientCancelsTheMenu) {
+    XServer& x = desk.x11();
+    XWindow window = *start().x11();
     Rect client = window.geometry();
     for (bool subMenu : {false, true}) {
         SCOPED_TRACE(subMenu ? "a sub-menu's pop-up" : "the menu's pop-up");
@@ -320,7 +335,7 @@ TEST_F(MenuTest, APopUpDestroyedByAnotherClientCancelsTheMenu) {
 // However many entries and however long the labels, a pop-up fits on the
 // screen and still chooses: a tall menu shows the entries that fit (and
 // says so once), a long label is cut with "...".
-TEST_F(MenuTest, HugeMenusStayWithinTheScreen) {
+TEST_P(MenuTestOnX11, HugeMenusStayWithinTheScreen) {
     struct Case {
         const char* arg;
         const char* firstLabels;  // the labels start so
@@ -330,9 +345,10 @@ TEST_F(MenuTest, HugeMenusStayWithinTheScreen) {
         {"tall", "Item 1\nItem 2\n", -1, 0},
         {"wide", "Short\nWide\x01\x02\x03", 1, 2},
     };
+    XServer& x = desk.x11();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);
-        XWindow window = start({c.arg});
+        XWindow window = *start({c.arg}).x11();
         Rect screen = x.screen();
         for (int round = 0; round < 2; ++round) {
             size_t mark = probe_->stdoutSize();
@@ -378,6 +394,9 @@ TEST_F(MenuTest, HugeMenusStayWithinTheScreen) {
         ASSERT_TRUE(window.waitGone());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, MenuTest, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, MenuTestOnX11, x11Only(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

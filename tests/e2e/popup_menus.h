@@ -1,7 +1,9 @@
 #pragma once
-// The toolkit's pop-up menus as a test sees them: override-redirect windows
-// titled "Quillwin menu" whose _QUILLWIN_MENU_LABELS property lists the
-// item labels, one per line, top to bottom. Items share the height equally.
+// The toolkit's pop-up menus as a test sees them. Under X11: override-redirect
+// windows titled "Quillwin menu" whose _QUILLWIN_MENU_LABELS property lists
+// the item labels, one per line, top to bottom. Under headless: boxes on the
+// screenshot, told apart by the labels they show (menu_pixels.h). Items
+// share the height equally.
 
 #include <algorithm>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "menu_pixels.h"
 
 namespace qw::test {
 
@@ -49,14 +52,16 @@ inline bool waitNoPopups(const XServer& x, Millis timeout = kDefaultTimeout) {
     return waitUntil([&] { return shownPopups(x).empty(); }, timeout);
 }
 
-inline int popupItemCount(const XWindow& popup) {
+template <class Popup>
+int popupItemCount(const Popup& popup) {
     std::string labels = popupLabels(popup);
     return int(std::count(labels.begin(), labels.end(), '\n')) + 1;
 }
 
 // Row of item `index` (from 0) in the pop-up's own coordinates, kept clear
 // of the frame and of the neighbouring rows.
-inline Rect popupItemRow(const XWindow& popup, int index) {
+template <class Popup>
+Rect popupItemRow(const Popup& popup, int index) {
     Rect g = popup.geometry();
     int n = popupItemCount(popup);
     int top = g.height * index / n, bottom = g.height * (index + 1) / n;
@@ -65,7 +70,8 @@ inline Rect popupItemRow(const XWindow& popup, int index) {
 }
 
 // Root position of the middle of item `index`.
-inline Point popupItemCentre(const XWindow& popup, int index) {
+template <class Popup>
+Point popupItemCentre(const Popup& popup, int index) {
     Rect g = popup.geometry();
     Rect row = popupItemRow(popup, index);
     return Point{g.x + g.width / 2, g.y + row.y + row.height / 2};
@@ -77,6 +83,79 @@ inline std::optional<XWindow> pressMenu(const XServer& x, const XWindow& window,
                                         std::string_view labels) {
     window.press(button, wx, wy);
     return waitForPopup(x, labels);
+}
+
+// A shown pop-up on either backend.
+class ShownPopup {
+public:
+    ShownPopup(XWindow window) : desktop_(nullptr), window_(std::move(window)) {}
+    ShownPopup(Desktop& desktop, Rect box, std::string labels)
+        : desktop_(&desktop), box_(box), labels_(std::move(labels)) {}
+
+    Rect geometry() const { return window_ ? window_->geometry() : box_; }
+    // Headless: the labels it was found by.
+    std::string labels() const { return window_ ? popupLabels(*window_) : labels_; }
+    Image grab() const {
+        if (window_) return window_->grab();
+        Image screen = desktop_->grabScreen();
+        return screen.empty() ? screen : screen.crop(box_);
+    }
+    const XWindow* x11() const { return window_ ? &*window_ : nullptr; }
+    // Headless: once no box of the screen stands there showing its labels.
+    bool waitGone(Millis timeout = kDefaultTimeout) const {
+        if (window_) return window_->waitGone(timeout);
+        return waitUntil(
+            [&] {
+                Image screen = desktop_->grabScreen();
+                if (screen.empty()) return false;
+                for (const Rect& box : menuBoxes(screen))
+                    if (box == box_ && boxShowsLabels(screen, box, labels_)) return false;
+                return true;
+            },
+            timeout);
+    }
+
+private:
+    Desktop* desktop_;
+    std::optional<XWindow> window_;
+    Rect box_;
+    std::string labels_;
+};
+
+inline std::string popupLabels(const ShownPopup& popup) { return popup.labels(); }
+
+// The shown pop-up listing exactly `labels`.
+inline std::optional<ShownPopup> waitForPopup(Desktop& desk, std::string_view labels,
+                                              Millis timeout = kDefaultTimeout) {
+    if (!desk.headless()) {
+        std::optional<XWindow> w = waitForPopup(desk.x11(), labels, timeout);
+        if (!w) return std::nullopt;
+        return ShownPopup(*w);
+    }
+    std::optional<ShownPopup> found;
+    waitUntil(
+        [&] {
+            Image screen = desk.grabScreen();
+            for (const Rect& box : menuBoxes(screen))
+                if (boxShowsLabels(screen, box, labels)) {
+                    found = ShownPopup(desk, box, std::string(labels));
+                    return true;
+                }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+inline bool waitNoPopups(Desktop& desk, Millis timeout = kDefaultTimeout) {
+    if (!desk.headless()) return waitNoPopups(desk.x11(), timeout);
+    return waitUntil([&] { return menuBoxes(desk.grabScreen()).empty(); }, timeout);
+}
+
+inline std::optional<ShownPopup> pressMenu(Desktop& desk, const ScreenWindow& window, int button, int wx, int wy,
+                                           std::string_view labels) {
+    window.press(button, wx, wy);
+    return waitForPopup(desk, labels);
 }
 
 }  // namespace qw::test

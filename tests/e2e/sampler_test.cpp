@@ -51,10 +51,10 @@ std::string markedMode(const XServer& x) {
 
 // With a menu open under a held button: moves onto item `index` of
 // `popup` and lets the button go.
-void chooseItem(const XServer& x, const XWindow& popup, int index, int button) {
+void chooseItem(Desktop& desk, const ShownPopup& popup, int index, int button) {
     Point item = popupItemCentre(popup, index);
-    x.movePointer(item.x, item.y);
-    x.buttonUp(button);
+    desk.movePointer(item.x, item.y);
+    desk.buttonUp(button);
 }
 
 bool waitForMode(const XServer& x, const std::string& mode) {
@@ -69,37 +69,54 @@ void addModes(const XServer& x) {
     xrandr(x, {"--addmode", "screen", "640x480"});
 }
 
-class Sampler : public DesktopTest {
+// The cases that run on both backends. Under headless the screen offers
+// 800x600, so the game window is that size; the windows stand where sampler
+// puts them: the first at 100,100, the second at 200,200, both 300x300.
+class SamplerWindows : public BackendTest {
 protected:
-    // Starts sampler and waits for the three report lines of the game window.
     Program& start() {
         Program& p = run("sampler");
         EXPECT_TRUE(p.waitForStdout("It furthermore has")) << "no start-up report";
         return p;
     }
+    std::optional<ScreenWindow> first() { return desk.waitForWindow(kFirst, Rect{100, 100, 300, 300}, 1); }
+    std::optional<ScreenWindow> second() { return desk.waitForWindow(kSecond, Rect{200, 200, 300, 300}, 2); }
+    // The screen at its present size (under X11, the root window's, which
+    // follows a video mode switch).
+    Image screenNow() {
+        if (headless())
+            return desk.grabScreen();
+        Display* d = desk.x11().display();
+        return XWindow(d, DefaultRootWindow(d)).grab();
+    }
     // Leaves game mode with Escape once the game window shows, and waits
     // until the ordinary windows draw.
     void leaveGameMode(Program& p) {
-        XWindow root(x.display(), DefaultRootWindow(x.display()));
         ASSERT_TRUE(waitUntil([&] {
-            Image shot = root.grab();
+            Image shot = screenNow();
             return shot.count(kSky, 2) > shot.width() * shot.height() / 2;
         })) << "the game window never drew";
         size_t mark = p.stdoutSize();
-        x.typeKey("Escape");
+        desk.typeKey("Escape");
         ASSERT_TRUE(p.waitForStdoutAfter(mark, "leaving gamemode...\n"));
-        auto second = x.waitForWindow(kSecond);  // on top of the first one
-        ASSERT_TRUE(second.has_value());
+        auto w = second();  // on top of the first one
+        ASSERT_TRUE(w.has_value());
         // Sky blue with the lit wire teapot (material 0.5, 1, 0) on it.
         ASSERT_TRUE(waitUntil([&] {
-            Image img = second->grab();
+            Image img = w->grab();
             return img.count(kSky, 2) > 1000 &&
                    img.countIf([](Rgb c) { return c.g > 100 && c.b < 60 && c.r < c.g; }) > 50;
         })) << "the ordinary windows never drew after game mode";
     }
 };
 
-TEST_F(Sampler, DesktopModeOnlyGivesFallbackWarningAndReportsFirst) {
+// The cases that need X itself: xrandr's modes, window properties, other clients.
+class Sampler : public SamplerWindows {
+protected:
+    XServer& x = desk.x11();
+};
+
+TEST_P(Sampler, DesktopModeOnlyGivesFallbackWarningAndReportsFirst) {
     Program& p = start();
     std::vector<std::string> lines = p.stdoutLines();
     ASSERT_GE(lines.size(), 4u);
@@ -123,7 +140,7 @@ TEST_F(Sampler, DesktopModeOnlyGivesFallbackWarningAndReportsFirst) {
     EXPECT_TRUE(p.running());
 }
 
-TEST_F(Sampler, SwitchesTo800x600AndBackAfterEscape) {
+TEST_P(Sampler, SwitchesTo800x600AndBackAfterEscape) {
     addModes(x);
     Program& p = start();
     std::vector<std::string> lines = p.stdoutLines();
@@ -165,7 +182,7 @@ TEST_F(Sampler, SwitchesTo800x600AndBackAfterEscape) {
 }
 
 // Every way out puts the desktop's mode back.
-TEST_F(Sampler, DesktopModeBackAfterCloseSignalAndLostConnection) {
+TEST_P(Sampler, DesktopModeBackAfterCloseSignalAndLostConnection) {
     addModes(x);
     {
         Program& p = start();
@@ -197,7 +214,7 @@ TEST_F(Sampler, DesktopModeBackAfterCloseSignalAndLostConnection) {
     }
 }
 
-TEST_F(Sampler, WindowsCarryTheIcon) {
+TEST_P(Sampler, WindowsCarryTheIcon) {
     start();
     for (const char* title : {kFirst, kSecond}) {
         SCOPED_TRACE(title);
@@ -227,7 +244,7 @@ TEST_F(Sampler, WindowsCarryTheIcon) {
 }
 
 // Icon data too short for its size: one warning for the program, no icon.
-TEST_F(Sampler, ShortIconDataGivesOneWarningAndNoIcon) {
+TEST_P(Sampler, ShortIconDataGivesOneWarningAndNoIcon) {
     Program& p = run("shorticon");
     auto one = x.waitForWindow("shorticon");
     auto two = x.waitForWindow("shorticon two");
@@ -240,81 +257,88 @@ TEST_F(Sampler, ShortIconDataGivesOneWarningAndNoIcon) {
     EXPECT_EQ(p.stderrText(), "shorticon: GLUT_ICON: it holds 3 pixels, 2x2 needs 4; no window icon\n");
 }
 
-TEST_F(Sampler, KeysSpecialKeysAndCrossingsAreReported) {
+TEST_P(SamplerWindows, KeysSpecialKeysAndCrossingsAreReported) {
     Program& p = start();
     leaveGameMode(p);
-    auto first = x.waitForWindow(kFirst);
+    auto first = this->first();
     ASSERT_TRUE(first.has_value());
     ASSERT_TRUE(first->activate());
+    // Else the window last clicked has the focus: a button with no menu and
+    // no callback there.
+    if (!desk.differences().activateFocuses)
+        first->click(2, 10, 20);
     int id = 1;  // first_window is the first window created
-    x.movePointer(0, 0);
+    desk.movePointer(0, 0);
     size_t mark = p.stdoutSize();
     first->movePointer(10, 20);
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "Window " + std::to_string(id) + " Entry Callback: 1\n"));
-    x.typeKey("a");
+    desk.typeKey("a");
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleKeyboard(): keypress 'a' at (10,20)\n"));
-    x.typeKey("F1");
+    desk.typeKey("F1");
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleSpecial(): special keypress 1 at (10,20)\n"));
-    x.typeKey("Escape");
+    desk.typeKey("Escape");
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleKeyboard(): keypress '\x1b' at (10,20)\n"));
     Rect g = first->geometry();
-    x.movePointer(g.x + g.width + 150, g.y + g.height + 150);
+    desk.movePointer(g.x + g.width + 150, g.y + g.height + 150);
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "Window " + std::to_string(id) + " Entry Callback: 0\n"));
     // Escape in an ordinary window neither ends the program nor touches game mode.
     EXPECT_EQ(p.stdoutSince(mark).find("leaving gamemode"), std::string::npos);
     EXPECT_TRUE(p.running());
 }
 
-TEST_F(Sampler, MenusOfEachWindowAndButton) {
+TEST_P(SamplerWindows, MenusOfEachWindowAndButton) {
     Program& p = start();
     leaveGameMode(p);
-    auto second = x.waitForWindow(kSecond);
+    auto second = this->second();
     ASSERT_TRUE(second.has_value());
 
     // Right button in second_window: menu_a; its third entry reports 3.
     size_t mark = p.stdoutSize();
-    auto popup = pressMenu(x, *second, 3, 40, 150, kMenuALabels);
+    auto popup = pressMenu(desk, *second, 3, 40, 150, kMenuALabels);
     ASSERT_TRUE(popup.has_value());
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "MenuStatus is 1 at (40,150)\n"));
-    chooseItem(x, *popup, 2, 3);
+    chooseItem(desk, *popup, 2, 3);
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleMenu() callback executed, menuID is 3\n"));
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleMenu() callback executed, MenuStatus is 0 at ("));
-    ASSERT_TRUE(waitNoPopups(x));
+    ASSERT_TRUE(waitNoPopups(desk));
 
     // Left button in sub_window (200, 0 in second_window): menu_b, whose
     // last item leads on to menu_a.
     mark = p.stdoutSize();
-    popup = pressMenu(x, *second, 1, 220, 70, kMenuBLabels);
+    popup = pressMenu(desk, *second, 1, 220, 70, kMenuBLabels);
     ASSERT_TRUE(popup.has_value());
     Point item = popupItemCentre(*popup, 3);
-    x.movePointer(item.x, item.y);
-    auto subA = waitForPopup(x, kMenuALabels);
+    desk.movePointer(item.x, item.y);
+    auto subA = waitForPopup(desk, kMenuALabels);
     ASSERT_TRUE(subA.has_value()) << "menu_b's last item opens no menu_a";
-    chooseItem(x, *subA, 0, 1);
+    chooseItem(desk, *subA, 0, 1);
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleMenu() callback executed, menuID is 1\n"));
-    ASSERT_TRUE(waitNoPopups(x));
+    ASSERT_TRUE(waitNoPopups(desk));
 
     // Right button in sub_sub_window (another 50, 0 in): menu_main; "Entry four" is 4.
     mark = p.stdoutSize();
-    popup = pressMenu(x, *second, 3, 270, 20, kMainLabels);
+    popup = pressMenu(desk, *second, 3, 270, 20, kMainLabels);
     ASSERT_TRUE(popup.has_value());
-    chooseItem(x, *popup, 3, 3);
+    chooseItem(desk, *popup, 3, 3);
     EXPECT_TRUE(p.waitForStdoutAfter(mark, "SampleMenu() callback executed, menuID is 4\n"));
-    ASSERT_TRUE(waitNoPopups(x));
+    ASSERT_TRUE(waitNoPopups(desk));
     std::string since = p.stdoutSince(mark);
     EXPECT_NE(since.find("MenuStatus is 1"), std::string::npos);
     EXPECT_NE(since.find("MenuStatus is 0"), std::string::npos);
 }
 
-TEST_F(Sampler, ClosingATopLevelWindowEndsTheLoop) {
+TEST_P(SamplerWindows, ClosingATopLevelWindowEndsTheLoop) {
     Program& p = start();
     leaveGameMode(p);
-    auto first = x.waitForWindow(kFirst);
+    auto first = this->first();
     ASSERT_TRUE(first.has_value());
-    first->closeFromWindowManager();
+    first->close();
     EXPECT_EQ(p.waitForExit(), exitedWith(0));
     EXPECT_EQ(p.stdoutLines().back(), "glutMainLoop() termination works fine!");
 }
+
+INSTANTIATE_TEST_SUITE_P(, SamplerWindows, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Sampler, x11Only(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -109,14 +109,13 @@ protected:
 
     // Opens the top menu with the right button held and hovers `item` of it
     // (0 Center, 1 Surround); returns the sub-menu that opens.
-    std::optional<XWindow> openSubMenu(const XWindow& window, int item, const std::string& labels) {
-        XServer& x = desk.x11();
-        auto top = pressMenu(x, window, kRight, 110, 110, kTopLabels);
+    std::optional<ShownPopup> openSubMenu(const ScreenWindow& window, int item, const std::string& labels) {
+        auto top = pressMenu(desk, window, kRight, 110, 110, kTopLabels);
         if (!top)
             return {};
         Point p = popupItemCentre(*top, item);
-        x.movePointer(p.x, p.y);
-        return waitForPopup(x, labels);
+        desk.movePointer(p.x, p.y);
+        return waitForPopup(desk, labels);
     }
 };
 
@@ -155,52 +154,49 @@ TEST_P(TickMenuTest, BackgroundAndCentreWalkTheColourCycle) {
 INSTANTIATE_TEST_SUITE_P(Programs, TickMenuTest, testing::Combine(bothBackends(), testing::ValuesIn(kVariants)),
                          variantCaseName);
 
-// The pop-up menus, found and read through X.
+// The pop-up menus, and the periods they mark.
 class TickMenuMenus : public TickMenuTest {};
 
 TEST_P(TickMenuMenus, MenusMarkTheCurrentPeriodsAndAChoiceRewritesOnlyItsMenu) {
-    XServer& x = desk.x11();
-    XWindow window = *start().x11();
+    ScreenWindow window = start();
     auto center = openSubMenu(window, 0, marks(variant().centerPeriodAtStart));
     ASSERT_TRUE(center) << "Center menu at start";
-    x.buttonUp(kRight);  // on the sub-menu item: the menu stays open
+    desk.buttonUp(kRight);  // on the sub-menu item: the menu stays open
 
-    auto top = waitForPopup(x, kTopLabels);
+    auto top = waitForPopup(desk, kTopLabels);
     ASSERT_TRUE(top);
     Point surroundItem = popupItemCentre(*top, 1);
-    x.movePointer(surroundItem.x, surroundItem.y);
+    desk.movePointer(surroundItem.x, surroundItem.y);
     // In tickmenu both sub-menus read alike at start: tell them apart by the
     // Center one going away.
     ASSERT_TRUE(center->waitGone());
-    auto surround = waitForPopup(x, marks(1000));
+    auto surround = waitForPopup(desk, marks(1000));
     ASSERT_TRUE(surround) << "Surround menu at start";
 
     Point fast = popupItemCentre(*surround, 0);
-    x.movePointer(fast.x, fast.y);
-    x.buttonDown(1);
-    x.buttonUp(1);
-    ASSERT_TRUE(waitNoPopups(x));
+    desk.movePointer(fast.x, fast.y);
+    desk.buttonDown(1);
+    desk.buttonUp(1);
+    ASSERT_TRUE(waitNoPopups(desk));
 
     EXPECT_TRUE(openSubMenu(window, 1, marks(250))) << "Surround after choosing 250";
-    x.buttonUp(kRight);
-    top = waitForPopup(x, kTopLabels);
+    desk.buttonUp(kRight);
+    top = waitForPopup(desk, kTopLabels);
     ASSERT_TRUE(top);
     Point centerItem = popupItemCentre(*top, 0);
-    x.movePointer(centerItem.x, centerItem.y);
-    EXPECT_TRUE(waitForPopup(x, marks(variant().centerPeriodAtStart))) << "Center must not change";
-    x.typeKey("Escape");
-    EXPECT_TRUE(waitNoPopups(x));
+    desk.movePointer(centerItem.x, centerItem.y);
+    EXPECT_TRUE(waitForPopup(desk, marks(variant().centerPeriodAtStart))) << "Center must not change";
+    desk.typeKey("Escape");
+    EXPECT_TRUE(waitNoPopups(desk));
 }
 
 TEST_P(TickMenuMenus, ANewPeriodStartsAfterThePendingTick) {
-    XServer& x = desk.x11();
-    ScreenWindow shown = start();
-    XWindow window = *shown.x11();
-    Watcher surround(shown, {6, 6});
+    ScreenWindow window = start();
+    Watcher surround(window, {6, 6});
     auto sub = openSubMenu(window, 1, marks(1000));
     ASSERT_TRUE(sub);
     Point fast = popupItemCentre(*sub, 0);
-    x.movePointer(fast.x, fast.y);
+    desk.movePointer(fast.x, fast.y);
 
     // The menu stays open while the timers run: the background keeps its
     // one-second rhythm.
@@ -211,7 +207,7 @@ TEST_P(TickMenuMenus, ANewPeriodStartsAfterThePendingTick) {
     // Choose 250 ms right after a tick, so that a choice that cut the pending
     // tick short would show as a short interval next.
     ASSERT_TRUE(surround.waitChanges(1));
-    x.buttonUp(kRight);
+    desk.buttonUp(kRight);
     size_t lastSlow = surround.changes().size() - 1;
     ASSERT_TRUE(surround.waitChanges(5));
     EXPECT_GT(surround.msBetween(lastSlow, lastSlow + 1), 600) << "the pending tick keeps its time";
@@ -222,7 +218,7 @@ TEST_P(TickMenuMenus, ANewPeriodStartsAfterThePendingTick) {
     EXPECT_LT(fastIntervals[fastIntervals.size() / 2], 600) << "then every 250 ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, TickMenuMenus, testing::Combine(x11Only(), testing::ValuesIn(kVariants)),
+INSTANTIATE_TEST_SUITE_P(Programs, TickMenuMenus, testing::Combine(bothBackends(), testing::ValuesIn(kVariants)),
                          variantCaseName);
 
 }  // namespace

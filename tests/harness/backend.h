@@ -19,7 +19,7 @@ inline std::string backendCaseName(const ::testing::TestParamInfo<Backend>& info
 inline void PrintTo(Backend b, std::ostream* os) { *os << backendName(b); }
 inline auto bothBackends() { return ::testing::Values(Backend::X11, Backend::Headless); }
 // For the cases of a suite whose expectations are X's own (window-manager
-// frames, other clients, pop-up menus), on the same fixture.
+// frames, other clients, X properties), on the same fixture.
 inline auto x11Only() { return ::testing::Values(Backend::X11); }
 
 }  // namespace qw::test

@@ -19,8 +19,9 @@ namespace {
 
 // The one table of what differs. Under headless the screen is the
 // program's own, drawn on request from its stream.
-const BackendDifferences kX11{.grabWhileBusy = true, .cascade = 0};  // the window manager places windows
-const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32};
+// Under X11 the window manager places windows.
+const BackendDifferences kX11{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true};
+const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activateFocuses = false};
 
 // A stream key name for one key of the test's names ("a", "A", "+", "Escape"),
 // and whether Shift must be held for it, as on a US keyboard.

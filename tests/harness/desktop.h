@@ -32,11 +32,13 @@
 namespace qw::test {
 
 // What the backends do differently, for the expectations that depend on it.
-// (Cases that need X itself, such as frames, titles, other clients and the
-// pop-ups found through X, run on X11 alone: see x11Only().)
+// (Cases that need X itself, such as frames, titles and other clients, run
+// on X11 alone: see x11Only(). Pop-up menus are found on either backend:
+// tests/e2e/popup_menus.h.)
 struct BackendDifferences {
-  bool grabWhileBusy;  // the screen can be read while the program is busy in a callback
-  int cascade;         // an unplaced top-level window n stands at (n, n) * cascade
+  bool grabWhileBusy;    // the screen can be read while the program is busy in a callback
+  int cascade;           // an unplaced top-level window n stands at (n, n) * cascade
+  bool activateFocuses;  // ScreenWindow::activate() moves the keyboard focus; else a click does
 };
 const BackendDifferences& differencesOf(Backend backend);
 

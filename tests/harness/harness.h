@@ -23,6 +23,8 @@
 //     typeKey/typeText/keyDown/keyUp/movePointer/buttonDown/buttonUp  // headless: stream lines
 //     Image grabScreen();  XServer& x11();  differences()  // the table of what differs
 //     int streamLinesWritten();  // the harness's own lines on the program's stream
+//   Pop-up menus on either backend: tests/e2e/popup_menus.h (waitForPopup(desk, labels), ShownPopup;
+//     headless ones are read off the screenshot, tests/e2e/menu_pixels.h)
 //   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(), close(), subwindow(rect),
 //     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11()
 //

@@ -198,6 +198,7 @@ private:
     int pointerX_ = 0, pointerY_ = 0;
     HeadlessWindow* pointerIn_ = nullptr;  // innermost window under the pointer
     int buttonsHeld_ = 0;                // bit n: X button n + 1
+    int menuButtons_ = 0;                // held buttons whose press the menu took: so is their release
     int modifiers_ = 0;                  // GLUT_ACTIVE_* held
     HeadlessWindow* buttonOwner_ = nullptr;  // where a press began: it gets the motion and release
     HeadlessWindow* focus_ = nullptr;      // top-level window last clicked

@@ -32,8 +32,8 @@ HeadlessWindow* HeadlessBackend::focusWindow() const {
 
 void HeadlessBackend::crossTo(HeadlessWindow* under) {
     if (under == pointerIn_) return;
-    if (pointerIn_) queue(EventType::Leave, *pointerIn_);
-    if (under) queue(EventType::Enter, *under);
+    if (pointerIn_) queue(EventType::Leave, *pointerIn_), queue_.back().modifiers = modifiers_;
+    if (under) queue(EventType::Enter, *under), queue_.back().modifiers = modifiers_;
     pointerIn_ = under;
 }
 
@@ -60,9 +60,13 @@ void HeadlessBackend::deliverButton(const SyntheticInput& in) {
     if (in.button < 1 || in.button > 9) return;
     const bool press = in.kind == SyntheticInput::Kind::ButtonPress;
     const int bit = 1 << (in.button - 1);
-    if (menuHooks_ && menuHooks_->takeButton(unsigned(in.button), press, pointerX_, pointerY_, queue_)) {
+    // A release whose press closed the menu is the menu's too, as under X's
+    // grab, which lasts until that button is up.
+    const bool menus = menuHooks_ && menuHooks_->takeButton(unsigned(in.button), press, pointerX_, pointerY_, queue_);
+    if (menus || (!press && (menuButtons_ & bit))) {
         // The press that opened the menu is over once the menu has its release.
         buttonsHeld_ = press ? buttonsHeld_ | bit : buttonsHeld_ & ~bit;
+        menuButtons_ = press ? menuButtons_ | bit : menuButtons_ & ~bit;
         if ((buttonsHeld_ & ~0x78) == 0) buttonOwner_ = nullptr;
         return;
     }
@@ -164,12 +168,19 @@ void HeadlessBackend::deliver(const SyntheticInput& in) {
     }
 }
 
+// Queued behind the input already read, as the window system puts its warp
+// behind the events it has sent: a press and its release both land where
+// they were made, and the motion to the new place comes after them.
 void HeadlessBackend::warpPointer(NativeWindow* window, int x, int y) {
     HeadlessWindow* w = asHeadless(window);
     if (!w) return;
     int ox, oy;
     screenOrigin(*w, ox, oy);
-    pointerMoved(ox + x, oy + y);
+    SyntheticInput move;
+    move.kind = SyntheticInput::Kind::PointerMove;
+    move.x = ox + x;
+    move.y = oy + y;
+    input_.push_back(move);
 }
 
 }  // namespace qw::headless
