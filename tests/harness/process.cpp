@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -112,6 +113,9 @@ pid_t spawnProcess(const SpawnSpec& spec) {
   }
   if (pid == 0) {
     setsid();
+    // Before the parent-death signal: a change of user clears it.
+    if (spec.gid != gid_t(-1) && (setgroups(0, nullptr) != 0 || setgid(spec.gid) != 0)) childFail(report[1], errno);
+    if (spec.uid != uid_t(-1) && setuid(spec.uid) != 0) childFail(report[1], errno);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the test process already died
 

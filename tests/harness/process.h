@@ -39,6 +39,8 @@ struct SpawnSpec {
   int stdoutFd = -1;
   int stderrFd = -1;
   std::vector<std::pair<int, int>> extraFds;  // {fd in parent, fd number in child}
+  uid_t uid = uid_t(-1);           // run as this user (with gid): for servers that refuse root
+  gid_t gid = gid_t(-1);
 };
 
 // Starts the child; throws std::runtime_error when it cannot be started

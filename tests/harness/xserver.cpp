@@ -19,6 +19,7 @@
 
 #include "artifacts.h"
 #include "process.h"
+#include "scratch_dir.h"
 #include "wm.h"
 #include "xerrors.h"
 
@@ -86,21 +87,6 @@ std::string tail(const std::string& text, size_t lines) {
 
 int openLog(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
 
-// A test binary killed by a timeout cannot tidy up: its servers die with it
-// (parent-death signal), its scratch directory stays. The next server removes
-// directories whose owning process is gone.
-void removeAbandonedDirectories() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
-    if (entry.path().filename().string().rfind("qw-xserver-", 0) != 0) continue;
-    std::ifstream owner(entry.path() / "owner");
-    long pid = 0;
-    if (!(owner >> pid) || pid <= 0) continue;  // still being set up, or not ours
-    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-    std::filesystem::remove_all(entry.path(), ec);
-  }
-}
-
 }  // namespace
 
 XServer::XServer() : XServer(Options{}) {}
@@ -110,11 +96,11 @@ XServer::XServer(const Options& options) : options_(options) {
   // test binary down with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   installLenientErrorHandler();
-  removeAbandonedDirectories();
-  char dir[] = "/tmp/qw-xserver-XXXXXX";
-  if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
-  tmpDir_ = dir;
-  std::ofstream(tmpDir_ + "/owner") << getpid() << "\n";
+  if (attached()) {
+    attach();
+    return;
+  }
+  tmpDir_ = makeScratchDirectory("qw-xserver-");
   try {
     startServer();
     if (options_.windowManager) startWindowManager();
@@ -203,6 +189,23 @@ void XServer::startServer() {
     throw std::runtime_error("Xvfb on " + displayName() + " has no XTEST extension");
 }
 
+void XServer::attach() {
+  const std::string& name = options_.attachTo;
+  if (name.size() < 2 || name[0] != ':' || name.find_first_not_of("0123456789", 1) != std::string::npos)
+    throw std::runtime_error("not a local X display: '" + name + "'");
+  number_ = std::stoi(name.substr(1));
+  dpy_ = XOpenDisplay(name.c_str());
+  if (!dpy_) throw std::runtime_error("cannot connect to the X server on " + name);
+  options_.width = DisplayWidth(dpy_, DefaultScreen(dpy_));
+  options_.height = DisplayHeight(dpy_, DefaultScreen(dpy_));
+  options_.depth = DefaultDepth(dpy_, DefaultScreen(dpy_));
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(dpy_, &eventBase, &errorBase, &major, &minor)) {
+    stop();
+    throw std::runtime_error("the X server on " + name + " has no XTEST extension");
+  }
+}
+
 void XServer::startWindowManager() {
   const std::string config = tmpDir_ + "/rc.xml";
   std::string text = kOpenboxConfig;
@@ -285,7 +288,8 @@ std::optional<XWindow> XServer::waitForWindow(std::string_view title, Millis tim
       [&] {
         for (const XWindow& w : windowsTitled(title)) {
           if (!w.viewable()) continue;
-          if (hasWindowManager() && (w.wmState() != 1 || !w.frameExtents())) continue;
+          if (hasWindowManager() && w.wmState() != 1) continue;
+          if (wmPid_ > 0 && !w.frameExtents()) continue;  // sway's X window manager sets none
           found = w;
           return true;
         }
