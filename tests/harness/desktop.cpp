@@ -317,6 +317,14 @@ bool ScreenWindow::activate() const {
 }
 
 void ScreenWindow::close() const {
+  // sway's X window manager takes no _NET_CLOSE_WINDOW: its own close asks
+  // the X client with WM_DELETE_WINDOW.
+  if (xwindow_ && desktop_->sway_) {
+    for (const SwayView& v : desktop_->sway_->views())
+      if (v.xWindow == xwindow_->id()) return WaylandWindow(*desktop_->sway_, v.id).close();
+    ADD_FAILURE() << "no window " << xwindow_->id() << " in sway's tree";
+    return;
+  }
   if (xwindow_) return xwindow_->closeFromWindowManager();
   if (wlwindow_) return wlwindow_->close();
   desktop_->send("window close " + std::to_string(number_) + "\n");

@@ -128,6 +128,7 @@ void collectViews(const nlohmann::json& node, std::vector<SwayView>& out) {
     if (node.contains("app_id") && node["app_id"].is_string()) v.appId = node["app_id"];
     if (node.contains("window_properties") && node["window_properties"].is_object())
       v.xClass = node["window_properties"].value("class", "");
+    if (node.contains("window") && node["window"].is_number_unsigned()) v.xWindow = node["window"];
     // The content sits at window_rect within the container (borders are off).
     const Rect outer = rectOf(node.value("rect", nlohmann::json::object()));
     const Rect inner = rectOf(node.value("window_rect", nlohmann::json::object()));

@@ -31,6 +31,7 @@ struct SwayView {
   std::string title;    // "name"
   std::string appId;    // native clients
   std::string xClass;   // Xwayland clients
+  unsigned long xWindow = 0;  // Xwayland clients: the X window
   Rect rect;            // client area, output coordinates
   bool focused = false;
   bool visible = false;
