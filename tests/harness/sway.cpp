@@ -53,7 +53,8 @@ RunAs swayUser() {
   if (geteuid() != 0) return {};
   if (!getpwnam(Sway::kUser)) {
     SpawnSpec add;
-    add.path = "useradd";
+    // Not always on a root shell's PATH in CI.
+    add.path = access("/usr/sbin/useradd", X_OK) == 0 ? "/usr/sbin/useradd" : "useradd";
     add.argv = {"useradd", "--system", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
                 "--shell", "/usr/sbin/nologin", Sway::kUser};
     add.env = environmentWith({});
@@ -170,6 +171,11 @@ void Sway::start() {
          << "focus_follows_mouse no\n"
          << "xwayland " << (options_.xwayland ? "enable" : "disable") << "\n";
   if (options_.xwayland) {
+    // Xwayland's sockets go where every X server's do; on a clean machine
+    // nobody may have made the folder yet, and sway's user cannot.
+    std::error_code ec;
+    fs::create_directories("/tmp/.X11-unix", ec);
+    if (!ec && geteuid() == 0) chmod("/tmp/.X11-unix", 01777);
     // Run by sway, so with its DISPLAY, once Xwayland can be reached (it
     // starts on the first connection); the display file appears whole.
     std::ofstream ready(dir_ + "/xwayland-ready");
