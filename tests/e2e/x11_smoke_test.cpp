@@ -96,10 +96,14 @@ TEST_P(ProgramSmoke, StartsDrawsTakesInputAndEnds) {
       args.push_back(s.args[i]);
     }
   }
-  if (!s.preload.empty()) ASSERT_TRUE(dev.preload(s.preload));
+  if (!s.preload.empty()) {
+    ASSERT_TRUE(dev.preload(s.preload));
+  }
   Program& p = run(s.program, {.args = args});
   if (!s.stdinText.empty()) p.writeStdin(s.stdinText);
-  if (s.startOutput) ASSERT_TRUE(p.waitForStdout(s.startOutput)) << p.stdoutText();
+  if (s.startOutput) {
+    ASSERT_TRUE(p.waitForStdout(s.startOutput)) << p.stdoutText();
+  }
   if (s.preKey) {
     desk.typeKey(s.preKey);
     ASSERT_TRUE(p.waitForStdout(s.preKeyOutput));
@@ -120,11 +124,13 @@ TEST_P(ProgramSmoke, StartsDrawsTakesInputAndEnds) {
       if (output) return p.waitForStdoutAfter(mark, output);
       return waitUntil([&] { return differingPixels(before, w->grab(), 8) > 0; });
     };
-    if (s.key)
+    if (s.key) {
       EXPECT_TRUE(reacts(s.keyOutput, p.stdoutSize(), [&] { desk.typeKey(s.key); })) << "key " << s.key;
-    if (s.button)
+    }
+    if (s.button) {
       EXPECT_TRUE(reacts(s.clickOutput, p.stdoutSize(), [&] { w->click(s.button, g.width / 2, g.height / 2); }))
           << "click";
+    }
     if (s.endKey) {
       desk.typeKey(s.endKey);
     } else {
@@ -138,8 +144,12 @@ TEST_P(ProgramSmoke, StartsDrawsTakesInputAndEnds) {
   auto status = p.waitForExit();
   ASSERT_TRUE(status.has_value()) << "still running";
   EXPECT_EQ(*status, exitedWith(s.exitCode)) << p.stderrText();
-  if (s.stderrText) EXPECT_EQ(p.stderrText(), s.stderrText);
-  if (s.stderrHolds) EXPECT_NE(p.stderrText().find(s.stderrHolds), std::string::npos) << p.stderrText();
+  if (s.stderrText) {
+    EXPECT_EQ(p.stderrText(), s.stderrText);
+  }
+  if (s.stderrHolds) {
+    EXPECT_NE(p.stderrText().find(s.stderrHolds), std::string::npos) << p.stderrText();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, ProgramSmoke, ::testing::Combine(x11Servers(), ::testing::ValuesIn(kSmokes)),

@@ -174,6 +174,21 @@ pid_t spawnProcess(const SpawnSpec& spec) {
   return pid;
 }
 
+pid_t spawnLogged(SpawnSpec spec, const std::string& logPath) {
+  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (log < 0) throw std::runtime_error("cannot write " + logPath + ": " + strerror(errno));
+  spec.stdoutFd = log;
+  spec.stderrFd = log;
+  try {
+    const pid_t pid = spawnProcess(spec);
+    close(log);
+    return pid;
+  } catch (...) {
+    close(log);
+    throw;
+  }
+}
+
 std::optional<ExitStatus> pollExit(pid_t pid) {
   // Look without reaping first: while the leader is a zombie its process group
   // id cannot be reused, so killing the group's leftovers hits only our own.

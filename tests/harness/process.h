@@ -46,6 +46,8 @@ struct SpawnSpec {
 // Starts the child; throws std::runtime_error when it cannot be started
 // (including a failed exec, reported synchronously through a close-on-exec pipe).
 pid_t spawnProcess(const SpawnSpec& spec);
+// The same with stdout and stderr going to a new file at `logPath`.
+pid_t spawnLogged(SpawnSpec spec, const std::string& logPath);
 
 // The current environment with `set` entries ("NAME=VALUE") overriding and
 // `unset` names removed.

@@ -34,8 +34,8 @@ std::string readFile(const std::string& path) {
 }
 
 // Runs a command to its end; its exit status, or nullopt after `timeout`.
-std::optional<ExitStatus> runToEnd(SpawnSpec spec, Millis timeout) {
-  const pid_t pid = spawnProcess(spec);
+std::optional<ExitStatus> runToEnd(SpawnSpec spec, const std::string& logPath, Millis timeout) {
+  const pid_t pid = logPath.empty() ? spawnProcess(spec) : spawnLogged(spec, logPath);
   std::optional<ExitStatus> status;
   if (waitUntil([&] { return (status = pollExit(pid)).has_value(); }, timeout, Millis{2})) return status;
   stopProcessGroup(pid, Millis{500});
@@ -58,7 +58,7 @@ RunAs swayUser() {
     add.argv = {"useradd", "--system", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
                 "--shell", "/usr/sbin/nologin", Sway::kUser};
     add.env = environmentWith({});
-    runToEnd(add, Millis{30000});  // a parallel test may have made it first: look again
+    runToEnd(add, "", Millis{30000});  // a parallel test may have made it first: look again
   }
   const passwd* pw = getpwnam(Sway::kUser);
   if (!pw) throw std::runtime_error(std::string("cannot make the user '") + Sway::kUser + "' to run sway as");
@@ -187,24 +187,15 @@ void Sway::start() {
   }
   config.close();
 
-  const int log = open((dir_ + "/log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   SpawnSpec spec;
   spec.path = "sway";
   spec.argv = {"sway", "-c", dir_ + "/config"};
   // Nothing of the caller's desktop: sway would nest in it.
   spec.env = {"PATH=/usr/bin:/bin", "HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "WLR_BACKENDS=headless",
               "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
-  spec.stdoutFd = log;
-  spec.stderrFd = log;
   spec.uid = as.uid;
   spec.gid = as.gid;
-  try {
-    pid_ = spawnProcess(spec);
-  } catch (...) {
-    close(log);
-    throw;
-  }
-  close(log);
+  pid_ = spawnLogged(spec, dir_ + "/log");
 
   std::optional<ExitStatus> ended;
   const bool up = waitUntil(
@@ -303,23 +294,18 @@ std::optional<SwayView> Sway::waitForView(const std::string& title, pid_t pid, M
 bool Sway::runTool(const std::string& tool, const std::vector<std::string>& args, Millis timeout,
                    std::string* error) const {
   const std::string logPath = dir_ + "/" + tool + ".log";
-  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   SpawnSpec spec;
   spec.path = tool;
   spec.argv = {tool};
   spec.argv.insert(spec.argv.end(), args.begin(), args.end());
   spec.env = environmentWith(clientEnv(), {"DISPLAY"});
-  spec.stdoutFd = log;
-  spec.stderrFd = log;
   std::optional<ExitStatus> status;
   try {
-    status = runToEnd(spec, timeout);
+    status = runToEnd(spec, logPath, timeout);
   } catch (const std::exception& e) {
-    close(log);
     if (error) *error = e.what();
     return false;
   }
-  close(log);
   const bool ok = status && *status == exitedWith(0);
   if (!ok && error)
     *error = tool + " " + (status ? status->describe() : std::string("did not end")) + ": " + readFile(logPath);

@@ -85,8 +85,6 @@ std::string tail(const std::string& text, size_t lines) {
   return text.substr(pos);
 }
 
-int openLog(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
-
 }  // namespace
 
 XServer::XServer() : XServer(Options{}) {}
@@ -148,21 +146,12 @@ void XServer::startServer() {
   for (int attempt = 0; attempt < 40; ++attempt, candidate = 100 + (candidate - 100 + 13) % 800) {
     if (displayInUse(candidate)) continue;
     number_ = candidate;
-    int log = openLog(tmpDir_ + "/xvfb.log");
     SpawnSpec spec;
     spec.path = "Xvfb";
     spec.argv = {"Xvfb", displayName(), "-nolisten", "tcp", "-noreset", "+iglx", "-screen", "0", screen,
                  "+extension", "XTEST", "+extension", "RANDR", "+extension", "GLX"};
     spec.env = environmentWith({}, {"DISPLAY"});
-    spec.stdoutFd = log;
-    spec.stderrFd = log;
-    try {
-      serverPid_ = spawnProcess(spec);
-    } catch (...) {
-      close(log);
-      throw;
-    }
-    close(log);
+    serverPid_ = spawnLogged(spec, tmpDir_ + "/xvfb.log");
 
     std::optional<ExitStatus> ended;
     const std::string name = displayName();
@@ -216,22 +205,13 @@ void XServer::startWindowManager() {
   std::ofstream(config) << text;
   std::filesystem::create_directories(tmpDir_ + "/config");
   std::filesystem::create_directories(tmpDir_ + "/cache");
-  int log = openLog(tmpDir_ + "/openbox.log");
   SpawnSpec spec;
   spec.path = "openbox";
   spec.argv = {"openbox", "--sm-disable", "--config-file", config};
   spec.env = environmentWith({"DISPLAY=" + displayName(), "XDG_CONFIG_HOME=" + tmpDir_ + "/config",
                               "XDG_CACHE_HOME=" + tmpDir_ + "/cache"},
                              {"SESSION_MANAGER", "DESKTOP_STARTUP_ID"});
-  spec.stdoutFd = log;
-  spec.stderrFd = log;
-  try {
-    wmPid_ = spawnProcess(spec);
-  } catch (...) {
-    close(log);
-    throw;
-  }
-  close(log);
+  wmPid_ = spawnLogged(spec, tmpDir_ + "/openbox.log");
 
   if (!waitForWindowManager(dpy_, Millis{20000}, [&] { return !pollExit(wmPid_).has_value(); })) {
     const bool died = pollExit(wmPid_).has_value();
