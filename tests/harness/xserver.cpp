@@ -231,7 +231,9 @@ std::string XServer::logTail() const {
 }
 
 void XServer::stop() {
-  if (dpy_ && currentTestFailed()) {
+  // An attached server's screen is its owner's to keep (a compositor's
+  // picture shows more than the X root does).
+  if (dpy_ && currentTestFailed() && !attached()) {
     keepForFailure(grabScreen(), "screen");
     std::string logs = logTail();
     if (!logs.empty()) keepTextForFailure(logs, "xserver-log");
