@@ -38,10 +38,13 @@ static bool measureLoop(double seconds_per_side, int slices)
     char slice_arg[32];
     snprintf(slice_arg, sizeof slice_arg, "%g", seconds_per_side / slices);
     Child toolkit, glfw;
-    const bool started = startProgramChild(&toolkit, childPath("bench_loop").c_str(), "--toolkit", slice_arg) &&
-                         startProgramChild(&glfw, childPath("wayland_glfw_child").c_str(), "--loop", slice_arg);
-    if (!started) {
-        printf("wayland: loop displays per second, toolkit/GLFW = failed: the children cannot be started\n");
+    if (!startProgramChild(&toolkit, childPath("bench_loop").c_str(), "--toolkit", slice_arg)) {
+        printf("wayland: loop displays per second, toolkit/GLFW = failed: the toolkit side cannot be started\n");
+        return false;
+    }
+    if (!startProgramChild(&glfw, childPath("wayland_glfw_child").c_str(), "--loop", slice_arg)) {
+        finishChild(&toolkit);
+        printf("wayland: loop displays per second, toolkit/GLFW = failed: the GLFW side cannot be started\n");
         return false;
     }
     PairResult r;

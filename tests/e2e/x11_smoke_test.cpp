@@ -23,6 +23,7 @@ struct Smoke {
   std::string preload;            // lines already on that stream
   std::string stdinText;
   const char* startOutput;        // printed before the window is needed; nullptr: nothing
+  std::optional<Rgb> preKeyScreen;  // when given, most of the screen shows it before preKey
   const char* preKey;             // typed once startOutput shows...
   const char* preKeyOutput;       // ...and what it prints
   const char* title;              // nullptr: it makes no window
@@ -52,7 +53,8 @@ const Smoke kSmokes[] = {
     {.program = "coretri", .startOutput = "GLSL: ", .title = "", .endKey = "Escape"},
     {.program = "padgauge", .args = {"@"}, .preload = "joystick 3 4\n", .startOutput = "Joystick buttons: 4\n",
      .title = "Joystick demo", .endKey = "q"},
-    {.program = "sampler", .startOutput = "It furthermore has", .preKey = "Escape",
+    // Escape leaves the game mode it starts in, once the game window draws (sky blue).
+    {.program = "sampler", .startOutput = "It furthermore has", .preKeyScreen = Rgb{0, 128, 255}, .preKey = "Escape",
      .preKeyOutput = "leaving gamemode...\n", .title = "Hello world!", .key = "a",
      .keyOutput = "SampleKeyboard(): keypress 'a'", .closeTitles = {"Hello world!"},
      .stderrText = nullptr},  // its game-mode requests are answered per server
@@ -103,6 +105,12 @@ TEST_P(ProgramSmoke, StartsDrawsTakesInputAndEnds) {
   if (!s.stdinText.empty()) p.writeStdin(s.stdinText);
   if (s.startOutput) {
     ASSERT_TRUE(p.waitForStdout(s.startOutput)) << p.stdoutText();
+  }
+  if (s.preKeyScreen) {
+    ASSERT_TRUE(waitUntil([&] {
+      Image screen = desk.grabScreen();
+      return screen.count(*s.preKeyScreen, 2) > screen.width() * screen.height() / 2;
+    })) << "the screen never showed " << *s.preKeyScreen;
   }
   if (s.preKey) {
     desk.typeKey(s.preKey);

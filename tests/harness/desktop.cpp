@@ -294,8 +294,9 @@ void Desktop::buttonUp(int button) {
 }
 
 Image Desktop::grabScreen() {
-  if (x_) return x_->grabScreen();
-  return wayland() ? sway_->grab() : screenshot();
+  // Under Xwayland too: X's root holds none of what the compositor shows.
+  if (sway_) return sway_->grab();
+  return x_ ? x_->grabScreen() : screenshot();
 }
 
 Rect ScreenWindow::geometry() const {

@@ -1,6 +1,5 @@
 #include "sway.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
