@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,25 @@ TEST_F(GameMode, GlutExitPutsTheDesktopModeBack) {
     EXPECT_TRUE(p.running());
     p.closeStdin();
     EXPECT_EQ(p.waitForExit(), exitedWith(0));
+}
+
+// The CRTC takes the mode, then the screen size is refused (the hook asks
+// for one no server takes): the server is left as it was found, the game
+// window covers the desktop's mode and nothing is owed to a keeper.
+TEST_F(GameMode, ARefusedSwitchLeavesTheServerAsItFoundIt) {
+    const std::string before = xrandr(x, {"-q"});  // screen size, CRTC place and mode, the output's modes
+    Program& p = run("sampler", Program::Options{.env = {"QW_TEST_REFUSE_SCREEN_SIZE=1"}});
+    ASSERT_TRUE(p.waitForStdout("It furthermore has")) << p.stderrText();
+    EXPECT_NE(p.stderrText().find("glutEnterGameMode: cannot switch to 800x600 for 800x600 (the X server refused "
+                                  "the mode (status 0, error 2)); using the desktop's mode\n"),
+              std::string::npos)
+        << p.stderrText();
+    EXPECT_EQ(xrandr(x, {"-q"}), before);
+    const std::vector<std::string> lines = p.stdoutLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "current window is 1280x1024 at (0,0)"), lines.end());
+    EXPECT_EQ(keepersOf(p.pid()), 0);
+    p.sendSignal(SIGTERM);
+    EXPECT_EQ(p.waitForExit(), killedBy(SIGTERM));
 }
 
 }  // namespace

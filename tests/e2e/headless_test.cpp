@@ -287,7 +287,7 @@ TEST_F(Headless, BackendChoiceAndDisplayOptionsAreReported) {
         bool fails;
     } cases[] = {
         {{}, {"QUILLWIN_BACKEND=wayl\x1b[2Jand"},
-         "loopprobe: unknown backend 'wayl\\x1b[2Jand' in QUILLWIN_BACKEND; the known ones are x11 and headless\n", true},
+         "loopprobe: unknown backend 'wayl\\x1b[2Jand' in QUILLWIN_BACKEND; the known ones are x11, wayland and headless\n", true},
         {{}, {"QUILLWIN_SCREEN=12x"}, "loopprobe: QUILLWIN_SCREEN='12x' is not a screen size WIDTHxHEIGHT\n", true},
         {{"-display", ":5", "-direct", "-sync"}, {},
          "loopprobe: -display is ignored by the headless backend\n"

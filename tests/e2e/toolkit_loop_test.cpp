@@ -270,14 +270,24 @@ TEST_F(ToolkitLoop, NoDisplayIsAFatalErrorSayingWhichDisplayWasTriedOnce) {
         const char* message;
     } cases[] = {
         {{}, {}, "loopprobe: no X display to open: DISPLAY is not set; -display NAME chooses one; "
+         "QUILLWIN_BACKEND=wayland uses the Wayland compositor WAYLAND_DISPLAY names; "
          "QUILLWIN_BACKEND=headless runs without a display server\n"},
         {{}, {"DISPLAY=:9999"}, "loopprobe: cannot open display ':9999'; -display NAME chooses another\n"},
         {{"-display", "nowhere:\x1b[2J"}, {"DISPLAY=:9999"},
          "loopprobe: cannot open display 'nowhere:\\x1b[2J'; -display NAME chooses another\n"},
+        // DISPLAY set keeps a program an X client even where a compositor is named.
+        {{}, {"DISPLAY=:9999", "WAYLAND_DISPLAY=/nonexistent/wayland-9"},
+         "loopprobe: cannot open display ':9999'; -display NAME chooses another\n"},
+        {{}, {"WAYLAND_DISPLAY=/nonexistent/way\x1b[2Jland-9"},
+         "loopprobe: no Wayland compositor to connect to at '/nonexistent/way\\x1b[2Jland-9' (No such file or "
+         "directory); WAYLAND_DISPLAY names the socket; QUILLWIN_BACKEND=headless runs without a display server\n"},
+        {{}, {"QUILLWIN_BACKEND=wayland", "WAYLAND_DISPLAY=wayland-9", "XDG_RUNTIME_DIR=/nonexistent"},
+         "loopprobe: no Wayland compositor to connect to at '/nonexistent/wayland-9' (No such file or "
+         "directory); WAYLAND_DISPLAY names the socket; QUILLWIN_BACKEND=headless runs without a display server\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        Program p("loopprobe", Program::Options{.args = c.args, .env = c.env});
+        Program p("loopprobe", Program::Options{.args = c.args, .env = c.env, .unsetEnv = {"WAYLAND_DISPLAY"}});
         EXPECT_EQ(p.waitForExit(), exitedWith(1));
         EXPECT_EQ(p.stderrText(), c.message);
         EXPECT_EQ(p.stdoutText(), "");

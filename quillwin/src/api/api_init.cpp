@@ -96,24 +96,26 @@ QW_API void glutInit(int* argcp, char** argv) {
     createBackend();
     if (!haveBackend())
         return;  // an unknown backend name, reported
-    if (backendKind() == BackendKind::Headless) {
-        // No display server: its options mean nothing here.
+    if (backendKind() != BackendKind::X11) {
+        // No X server: its options mean nothing here.
+        const char* which = backendKind() == BackendKind::Headless ? "headless" : "Wayland";
         if (!opts.display.empty())
-            warning("-display is ignored by the headless backend");
+            warning("-display is ignored by the %s backend", which);
         if (opts.direct)
-            warning("-direct is ignored by the headless backend");
+            warning("-direct is ignored by the %s backend", which);
         if (opts.indirect)
-            warning("-indirect is ignored by the headless backend");
+            warning("-indirect is ignored by the %s backend", which);
         if (opts.synchronous)
-            warning("-sync is ignored by the headless backend");
+            warning("-sync is ignored by the %s backend", which);
     }
     std::string error;
     if (!backend().open(display, opts.synchronous, error)) {
         destroyBackend();
-        if (backendKind() == BackendKind::Headless)
+        if (backendKind() != BackendKind::X11)
             fatal("%s", error.c_str());
         else if (display.empty())
             fatal("no X display to open: DISPLAY is not set; -display NAME chooses one; "
+                  "QUILLWIN_BACKEND=wayland uses the Wayland compositor WAYLAND_DISPLAY names; "
                   "QUILLWIN_BACKEND=headless runs without a display server");
         else
             fatal("%s; -display NAME chooses another", error.c_str());

@@ -104,7 +104,7 @@ QW_API void glutPositionWindow(int x, int y) {
     Window* w = requireWindow("glutPositionWindow");
     if (!w || !checkWindowPosition("glutPositionWindow", x, y))
         return;
-    if (!w->parent && backend().isFullScreen(w->native))
+    if (!w->parent && backend().isFullScreen(w->native) && backend().topLevelPositionsKnown())
         backend().setFullScreen(w->native, false);
     backend().moveWindow(w->native, x, y);
 }

@@ -100,6 +100,9 @@ public:
     // A single-buffered window's display callback has returned (its context
     // current): a backend that shows copies of windows takes one here.
     virtual void displayDone(NativeWindow*) {}
+    // False while the window's last frame is still on its way to the screen:
+    // its redisplay waits (a compositor paces drawing this way).
+    virtual bool readyToDraw(NativeWindow*) { return true; }
     virtual void setTitle(NativeWindow* window, const std::string& title) = 0;
     virtual void setIconTitle(NativeWindow* window, const std::string& title) = 0;
     virtual void moveWindow(NativeWindow* window, int x, int y) = 0;
@@ -125,6 +128,9 @@ public:
     // Last known decoration sizes of a top-level window; a default guess when
     // the window manager has not told (or window is null).
     virtual FrameExtents frameExtents(NativeWindow* window) = 0;
+    // False where a top-level window's place on the screen cannot be known
+    // (Wayland): its position is reported as 0, 0 and never as news.
+    virtual bool topLevelPositionsKnown() const { return true; }
     // Client-area position relative to the root (top-level) or parent (sub).
     virtual void windowPosition(NativeWindow* window, int& x, int& y) = 0;
     virtual void* contextHandle(NativeWindow* window) = 0;

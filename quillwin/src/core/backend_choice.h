@@ -5,11 +5,14 @@
 
 namespace qw {
 
-enum class BackendKind { X11, Headless };
+enum class BackendKind { X11, Headless, Wayland };
 
-// Unset or empty means X11. False, with a message listing the known names,
-// for any other name.
-bool chooseBackend(const char* name, BackendKind& out, std::string& error);
+// name is QUILLWIN_BACKEND. Unset or empty: X11 when DISPLAY is set, else
+// Wayland when WAYLAND_DISPLAY is set, else X11 (whose opening then says
+// what can be chosen). False, with a message listing the known names, for
+// any other name.
+bool chooseBackend(const char* name, const char* display, const char* waylandDisplay, BackendKind& out,
+                   std::string& error);
 
 // The kind createBackend made (X11 until then).
 BackendKind backendKind();

@@ -99,7 +99,7 @@ void handleMotion(Window& w, const Event& e) {
 // The position a program is told of: a subwindow's place in its parent, a
 // top-level window's frame corner (the client area less the frame).
 void reportPosition(Window& w) {
-    if (!w.haveSize)
+    if (!w.haveSize || (!w.parent && !backend().topLevelPositionsKnown()))
         return;
     int x = w.x, y = w.y;
     if (!w.parent) {

@@ -195,9 +195,13 @@ void destroyAllWindows() {
 
 int windowCount() { return int(state().windows.size()); }
 
+namespace {
+bool redisplayDue(const Window& w) { return w.needRedisplay && windowViewable(w) && backend().readyToDraw(w.native); }
+}  // namespace
+
 bool anyWindowWork() {
     for (auto& [id, w] : state().windows)
-        if (w->needReshape || (w->needRedisplay && windowViewable(*w)))
+        if (w->needReshape || redisplayDue(*w))
             return true;
     return false;
 }
@@ -206,7 +210,7 @@ void processWindowWork(bool (*stop)()) {
     ToolkitState& s = state();
     std::vector<int> ids;
     for (auto& [id, w] : s.windows)
-        if (w->needReshape || (w->needRedisplay && windowViewable(*w)))
+        if (w->needReshape || redisplayDue(*w))
             ids.push_back(id);
     for (int id : ids) {
         if (stop && stop())
@@ -225,7 +229,7 @@ void processWindowWork(bool (*stop)()) {
             if (!w || !s.initialised || (stop && stop()))
                 return;
         }
-        if (w->needRedisplay && windowViewable(*w)) {
+        if (redisplayDue(*w)) {
             w->needRedisplay = false;
             makeWindowCurrent(*w);
             if (!w->displayedOnce) {

@@ -15,6 +15,7 @@
 #include "core/quote.h"
 #include "core/report.h"
 #include "core/window_limits.h"
+#include "egl/egl_room.h"
 #include "platform/backend_makers.h"
 #include "quillwin/quillwin.h"
 
@@ -155,20 +156,9 @@ NativeWindow* HeadlessBackend::createWindow(const WindowRequest& r, std::string&
         destroyWindow(w);
         return nullptr;
     }
-    const ContextRequest& c = r.context;
-    const bool specific = !(c.major == 1 && c.minor == 0) || c.flags || c.profile;
-    if (specific) {
-        GLint major = 0, minor = 0;
-        glGetIntegerv(GL_MAJOR_VERSION, &major);
-        glGetIntegerv(GL_MINOR_VERSION, &minor);
-        if (major < c.major || (major == c.major && minor < c.minor)) {
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "cannot create an OpenGL %d.%d context (got %d.%d)", c.major, c.minor,
-                          major, minor);
-            error = buf;
-            destroyWindow(w);
-            return nullptr;
-        }
+    if (!egl::contextVersionMet(r.context, error)) {
+        destroyWindow(w);
+        return nullptr;
     }
     if (r.parent)
         asHeadless(r.parent)->children.push_back(w);

@@ -1,4 +1,4 @@
-// The one backend instance: X11 unless QUILLWIN_BACKEND picks another.
+// The one backend instance, as QUILLWIN_BACKEND and the display variables choose.
 #include <cstdlib>
 #include <string>
 
@@ -26,13 +26,16 @@ void createBackend() {
     if (theBackend) return;
     std::string error;
     BackendKind kind;
-    if (!chooseBackend(std::getenv("QUILLWIN_BACKEND"), kind, error)) {
+    if (!chooseBackend(std::getenv("QUILLWIN_BACKEND"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), kind,
+                       error)) {
         fatal("%s", error.c_str());
         return;
     }
     theKind = kind;
     if (kind == BackendKind::Headless)
         theBackend = makeHeadlessBackend();
+    else if (kind == BackendKind::Wayland)
+        theBackend = makeWaylandBackend();
     else
         theBackend = makeX11Backend();
 }

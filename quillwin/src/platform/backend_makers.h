@@ -10,6 +10,7 @@ class Backend;
 class MenuPopup;
 Backend* makeX11Backend();
 Backend* makeHeadlessBackend();
+Backend* makeWaylandBackend();
 // Null when the backend in use cannot show pop-ups.
 std::unique_ptr<MenuPopup> makeX11MenuPopup();
 std::unique_ptr<MenuPopup> makeHeadlessMenuPopup();

@@ -13,6 +13,8 @@ std::unique_ptr<MenuPopup> createMenuPopup() {
         return nullptr;
     if (backendKind() == BackendKind::Headless)
         return makeHeadlessMenuPopup();
+    if (backendKind() == BackendKind::Wayland)
+        return nullptr;  // no pop-up surfaces there yet
     return makeX11MenuPopup();
 }
 

@@ -11,6 +11,8 @@
 
 #include "x11_display_setup.h"
 #include "x11_internal.h"
+#include "x11_switch_fault_hook.h"
+#include "x11_xwayland.h"
 
 namespace qw::x11 {
 
@@ -51,6 +53,13 @@ const XRRModeInfo* modeInfo(XRRScreenResources* res, RRMode id) {
         if (res->modes[i].id == id)
             return &res->modes[i];
     return nullptr;
+}
+
+// A mode's size on the screen: sides swapped under a quarter turn.
+void sizeOnScreen(const XRRModeInfo& m, Rotation rotation, int& width, int& height) {
+    const bool sideways = (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+    width = int(sideways ? m.height : m.width);
+    height = int(sideways ? m.width : m.height);
 }
 
 int activeCrtcs(Display* dpy, XRRScreenResources* res) {
@@ -140,26 +149,26 @@ bool X11Backend::switchVideoMode(unsigned long mode, std::string& error) {
     current.screenHeight = screenHeight();
     current.screenWidthMM = screenWidthMM();
     current.screenHeightMM = screenHeightMM();
-    const bool single = activeCrtcs(dpy_, res.get()) == 1;
-    if (!single)
+    // The screen takes the mode's size when this CRTC is its only one; on
+    // Xwayland it never does, the CRTC alone switches (and switches back).
+    const bool resize = !isXwayland(dpy_, *t.info) && activeCrtcs(dpy_, res.get()) == 1;
+    if (!resize)
         current.screenWidth = current.screenHeight = 0;  // the screen keeps its size
-    // Swapped sides under a quarter turn.
-    const bool sideways = (t.crtc->rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
-    int w = int(sideways ? m->height : m->width), h = int(sideways ? m->width : m->height);
+    int w = 0, h = 0;
+    sizeOnScreen(*m, t.crtc->rotation, w, h);
+    if (resize && screenSizeRefusedForTest())
+        w = h = 0;  // a size every server refuses, asked after the CRTC is set
     std::vector<RROutput> outputs(t.crtc->outputs, t.crtc->outputs + t.crtc->noutput);
-    const bool firstSwitch = !desktop_.holding();
-    desktop_.beforeSwitch(current);
-    if (firstSwitch)
+    if (!desktop_.holding()) {
+        desktop_.beforeSwitch(current);
         keeper_.owe(current, displayName_);
+    }
     if (!applySetup(dpy_, root_, screen_, res.get(), t.info->crtc, RRMode(mode), t.crtc->x, t.crtc->y,
-                    t.crtc->rotation, outputs.data(), int(outputs.size()), single, w, h, 0, 0, error)) {
-        // Undo a screen resize that may have gone through before the refusal.
-        if (firstSwitch) {
-            std::string ignored;
-            if (std::optional<DisplaySetup> d = desktop_.take())
-                restoreSetup(dpy_, screen_, *d, ignored);
-            keeper_.owe(std::optional<DisplaySetup>(), displayName_);
-        }
+                    t.crtc->rotation, outputs.data(), int(outputs.size()), resize, w, h, 0, 0, error)) {
+        // Steps before the refusal may have gone through (the CRTC set, the
+        // screen grown): the desktop's setup goes back whole before the
+        // caller says it is in use.
+        restoreVideoMode();
         return false;
     }
     return true;
@@ -190,6 +199,11 @@ void X11Backend::gameModeArea(int& x, int& y, int& width, int& height) {
     y = t.crtc->y;
     width = int(t.crtc->width);
     height = int(t.crtc->height);
+    // Xwayland's CRTC keeps the output's size under an emulated mode; the
+    // window it scales is the one of the mode's size.
+    const XRRModeInfo* m = modeInfo(res.get(), t.crtc->mode);
+    if (m && isXwayland(dpy_, *t.info))
+        sizeOnScreen(*m, t.crtc->rotation, width, height);
 }
 
 int X11Backend::screenDepth() const { return dpy_ ? DefaultDepth(dpy_, screen_) : 0; }
