@@ -2,8 +2,10 @@
 // through GLFW's Wayland build on the benchmark's compositor.
 //
 //   --loop SLICE_SECONDS  the loop benchmark's drawing in a 500x250 window,
-//                         in slices (bench_children.h); it swaps with
-//                         interval 0, drawing as fast as it can
+//                         in slices (bench_children.h), swapping with
+//                         GLFW's default interval (1: a swap waits for the
+//                         compositor's frame callback, as a program made
+//                         with GLFW runs)
 //   --startup             one clear, swap and glFinish, reported on
 //                         STARTUP_REPORT_FD, then exit(0)
 //   --idle                one shown window and nothing to do: its CPU time
@@ -39,7 +41,6 @@ static GLFWwindow *openWindow(const char *title)
 static int runLoop(void)
 {
     GLFWwindow *window = openWindow("bench glfw loop");
-    glfwSwapInterval(0);
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     setLoopView(width, height);
