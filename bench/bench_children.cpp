@@ -1,6 +1,7 @@
 #include "bench_children.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,6 +24,11 @@ int findSelf(void)
 
 int startChild(Child *child, const char *mode, const char *arg)
 {
+    return startProgramChild(child, self_path, mode, arg);
+}
+
+int startProgramChild(Child *child, const char *path, const char *mode, const char *arg)
+{
     int control[2], report[2];
     if (pipe(control) != 0 || pipe(report) != 0)
         return 0;
@@ -40,7 +46,7 @@ int startChild(Child *child, const char *mode, const char *arg)
         dup2(out, STDOUT_FILENO);
         close(in);
         close(out);
-        execl(self_path, self_path, mode, arg, (char *)NULL);
+        execl(path, path, mode, arg, (char *)NULL);
         _exit(127);
     }
     close(control[0]);
@@ -158,4 +164,67 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One turn of a slice child: true with its displays and seconds.
+static bool runSlice(Child *child, double *displays, double *seconds)
+{
+    char line[128];
+    return childTurn(child, 'g', line, sizeof line) && sscanf(line, "%lf %lf", displays, seconds) == 2;
+}
+
+int measureSlicePairs(Child *a, Child *b, int slices, PairResult *r)
+{
+    double count, elapsed;
+    // A first turn each to warm up (shader compiles, first mapping).
+    if (!runSlice(a, &count, &elapsed))
+        return 0;
+    if (!runSlice(b, &count, &elapsed))
+        return 1;
+    *r = PairResult{};
+    std::vector<double> pair_ratios;
+    for (int i = 0; i < slices; i++) {
+        Child *order[2] = {a, b};
+        if (i % 2 == 1)
+            std::swap(order[0], order[1]);
+        double rate[2] = {0, 0};
+        for (Child *c : order) {
+            int side = c == a ? 0 : 1;
+            if (!runSlice(c, &count, &elapsed))
+                return side;
+            r->displays[side] += count;
+            r->seconds[side] += elapsed;
+            rate[side] = count / elapsed;
+        }
+        pair_ratios.push_back(rate[0] / rate[1]);
+    }
+    r->min_ratio = *std::min_element(pair_ratios.begin(), pair_ratios.end());
+    r->max_ratio = *std::max_element(pair_ratios.begin(), pair_ratios.end());
+    r->median_ratio = median(pair_ratios);
+    return -1;
+}
+
+bool runPairs(int runs, const std::function<bool(int, double *)> &measure, Pairs *out)
+{
+    for (int i = 0; i < runs; ++i) {
+        double v[2];
+        int first = i % 2;
+        if (!measure(first, &v[first]) || !measure(1 - first, &v[1 - first]))
+            return false;
+        for (int k = 0; k < 2; ++k)
+            out->values[k].push_back(v[k]);
+        out->ratios.push_back(v[0] / v[1]);
+    }
+    return true;
+}
+
+int readIdleReport(Child *idle, double *cpu_ms_per_idle_seconds)
+{
+    double cpu = 0, wall = 0;
+    char line[128];
+    int ok = fgets(line, sizeof line, idle->report) != NULL && sscanf(line, "%lf %lf", &cpu, &wall) == 2 && wall > 0;
+    ok = finishChild(idle) && ok;
+    if (ok)
+        *cpu_ms_per_idle_seconds = cpu * 1000.0 * IDLE_SECONDS / wall;
+    return ok;
 }

@@ -28,28 +28,6 @@
 #include "bench_children.h"
 #include "child_timing.h"
 
-// What paired runs gave: each side's values, and the per-pair ratios side
-// 0 / side 1.
-struct Pairs {
-    std::vector<double> values[2], ratios;
-};
-
-// Runs measure(side, &value) for both sides RUNS times, alternating which
-// goes first (0 1, 1 0, 0 1, ...); false as soon as one fails.
-static bool runPairs(int runs, const std::function<bool(int, double *)> &measure, Pairs *out)
-{
-    for (int i = 0; i < runs; ++i) {
-        double v[2];
-        int first = i % 2;
-        if (!measure(first, &v[first]) || !measure(1 - first, &v[1 - first]))
-            return false;
-        for (int k = 0; k < 2; ++k)
-            out->values[k].push_back(v[k]);
-        out->ratios.push_back(v[0] / v[1]);
-    }
-    return true;
-}
-
 // The figure lines: medians, the spread of the pair ratios, the median ratio
 // and its goal (at most MOST).
 static void report(const char *label, const char *unit, const char *sides[2], const Pairs &p, const char *figure,

@@ -37,72 +37,14 @@
 
 #include "bench_children.h"
 #include "bench_clock.h"
-#include "rand15.h"
+#include "loop_drawing.h"
 #include "raw_glx_window.h"
 
 #define WIN_W 500
 #define WIN_H 250
 #define RAW_X 140
 #define RAW_Y 480
-#define IDLE_SECONDS 10
 
-
-// ---- the GL work both loops do -------------------------------------------
-
-struct BenchMap {
-    double a, b, c, d, e, f;
-};
-
-// The Koch curve, as the IFS viewers build it by default.
-static const BenchMap KOCH[4] = {
-    {1.0 / 3, 0, 0, 1.0 / 3, 0, 0},
-    {1.0 / 6, -0.28867513459481287, 0.28867513459481287, 1.0 / 6, 1.0 / 3, 0},
-    {1.0 / 6, 0.28867513459481287, -0.28867513459481287, 1.0 / 6, 0.5, 0.28867513459481287},
-    {1.0 / 3, 0, 0, 1.0 / 3, 2.0 / 3, 0},
-};
-
-static double point_x = 0.0;
-static double point_y = 0.0;
-static int needs_clear = 1;
-
-static void setView(int width, int height)
-{
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    float ratio = (float)width / (float)(height > 0 ? height : 1);
-    if (ratio > 1.0f)
-        glFrustum(-ratio, ratio, -1.0, 1.0, 2.0, 100.0);
-    else
-        glFrustum(-1.0, 1.0, -1.0 / ratio, 1.0 / ratio, 2.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(-1.0, 0.0, -5.0);
-    needs_clear = 1;
-}
-
-static void drawFrame(void)
-{
-    if (needs_clear) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        needs_clear = 0;
-    }
-    glPushMatrix();
-    glScaled(2.5, 2.5, 2.5);
-    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    glBegin(GL_POINTS);
-    for (int n = 0; n < 10; n++) {
-        const BenchMap *m = &KOCH[(rand15() >> 10) % 4];
-        double x = m->a * point_x + m->b * point_y + m->e;
-        double y = m->c * point_x + m->d * point_y + m->f;
-        glVertex2d(x, y);
-        point_x = x;
-        point_y = y;
-    }
-    glEnd();
-    glPopMatrix();
-    glFlush();
-}
 
 // ---- toolkit side ----------------------------------------------------------
 
@@ -114,14 +56,14 @@ static void loopDisplay(void)
             return;
         }
     }
-    drawFrame();
+    drawLoopFrame();
     countInSlice();
     glutPostRedisplay();
 }
 
 static void loopReshape(int width, int height)
 {
-    setView(width, height);
+    setLoopView(width, height);
 }
 
 static int runToolkitLoop(char *argv0)
@@ -158,7 +100,7 @@ static int runRawLoop(void)
     mapRawGlxWindow(&raw, MapNotify);
     glXMakeCurrent(dpy, win, ctx);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    setView(WIN_W, WIN_H);
+    setLoopView(WIN_W, WIN_H);
 
     for (;;) {
         if (!in_slice && !waitForSlice())
@@ -168,9 +110,9 @@ static int runRawLoop(void)
             XEvent ev;
             XNextEvent(dpy, &ev);
             if (ev.type == ConfigureNotify)
-                setView(ev.xconfigure.width, ev.xconfigure.height);
+                setLoopView(ev.xconfigure.width, ev.xconfigure.height);
         }
-        drawFrame();
+        drawLoopFrame();
         countInSlice();
     }
     glXMakeCurrent(dpy, None, NULL);
@@ -221,19 +163,6 @@ static int runIdle(char *argv0)
 
 // ---- driver ----------------------------------------------------------------
 
-// One turn of a child: returns 1 with its displays and seconds.
-static int runSlice(Child *child, double *displays, double *seconds)
-{
-    char line[128];
-    return childTurn(child, 'g', line, sizeof line) && sscanf(line, "%lf %lf", displays, seconds) == 2;
-}
-
-// What one pair of loops gave: totals per side and the median slice-pair ratio.
-struct PairResult {
-    double displays[2], seconds[2];
-    double min_ratio, max_ratio, median_ratio;
-};
-
 // Runs the children started as MODE_A and MODE_B in alternating slices.
 static int measurePair(const char *mode_a, const char *mode_b, double seconds_per_side, int slices, PairResult *r)
 {
@@ -244,35 +173,10 @@ static int measurePair(const char *mode_a, const char *mode_b, double seconds_pe
         fprintf(stderr, "bench_loop: cannot start the loops\n");
         return 0;
     }
-    double count, elapsed;
-    // A first turn each to warm up (shader compiles, first mapping).
-    if (!runSlice(&a, &count, &elapsed) || !runSlice(&b, &count, &elapsed)) {
-        fprintf(stderr, "bench_loop: a loop did not start\n");
+    if (measureSlicePairs(&a, &b, slices, r) >= 0) {
+        fprintf(stderr, "bench_loop: a loop did not start or stopped answering\n");
         return 0;
     }
-    *r = PairResult{};
-    std::vector<double> pair_ratios;
-    for (int i = 0; i < slices; i++) {
-        // A B, then B A: each side goes first equally often.
-        Child *order[2] = {&a, &b};
-        if (i % 2 == 1)
-            std::swap(order[0], order[1]);
-        double rate[2] = {0, 0};
-        for (Child *c : order) {
-            if (!runSlice(c, &count, &elapsed)) {
-                fprintf(stderr, "bench_loop: a loop stopped answering\n");
-                return 0;
-            }
-            int side = c == &a ? 0 : 1;
-            r->displays[side] += count;
-            r->seconds[side] += elapsed;
-            rate[side] = count / elapsed;
-        }
-        pair_ratios.push_back(rate[0] / rate[1]);
-    }
-    r->min_ratio = *std::min_element(pair_ratios.begin(), pair_ratios.end());
-    r->max_ratio = *std::max_element(pair_ratios.begin(), pair_ratios.end());
-    r->median_ratio = median(pair_ratios);
     return finishChild(&a) & finishChild(&b);
 }
 
@@ -309,18 +213,12 @@ static int measureHeadlessLoop(double seconds_per_side, int slices)
 static int measureIdle(void)
 {
     Child idle;
-    double cpu = 0, wall = 0;
-    char line[128];
-    if (!startChild(&idle, "--idle", ""))
-        return 0;
-    // The idle child answers once, on its own, when its measure is done.
-    int ok = fgets(line, sizeof line, idle.report) != NULL && sscanf(line, "%lf %lf", &cpu, &wall) == 2;
-    ok = finishChild(&idle) && ok;
-    if (!ok) {
+    double cpu_ms = 0;
+    if (!startChild(&idle, "--idle", "") || !readIdleReport(&idle, &cpu_ms)) {
         fprintf(stderr, "bench_loop: the idle loop failed\n");
         return 0;
     }
-    printf("idle: cpu ms per 10 s = %.1f\n", cpu * 1000.0 * IDLE_SECONDS / wall);
+    printf("idle: cpu ms per 10 s = %.1f\n", cpu_ms);
     return 1;
 }
 

@@ -26,7 +26,7 @@ long long nowMicros(void)
     return (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
-bool timeChild(const std::string &path, ChildBackend backend, ChildTimes *times)
+bool timeChild(const std::string &path, ChildBackend backend, ChildTimes *times, const char *arg)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -44,7 +44,7 @@ bool timeChild(const std::string &path, ChildBackend backend, ChildTimes *times)
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
         }
-        execl(path.c_str(), path.c_str(), (char *)NULL);
+        execl(path.c_str(), path.c_str(), arg, (char *)NULL);
         _exit(127);
     }
     close(fds[1]);

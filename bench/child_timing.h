@@ -14,8 +14,8 @@ struct ChildTimes {
 // (X11 on this process's DISPLAY), or headless with no display to reach.
 enum class ChildBackend { Inherited, Headless };
 
-// Runs one child to its end; false when it failed.
-bool timeChild(const std::string &path, ChildBackend backend, ChildTimes *times);
+// Runs one child (with ARG, when given) to its end; false when it failed.
+bool timeChild(const std::string &path, ChildBackend backend, ChildTimes *times, const char *arg = nullptr);
 
 // The folder of this executable, where the children are; empty when it
 // cannot be found.

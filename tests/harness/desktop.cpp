@@ -12,6 +12,9 @@
 
 #include "artifacts.h"
 #include "gestures.h"
+#include "us_keyboard.h"
+#include "wayland_keys.h"
+#include "virtual_pointer.h"
 
 namespace qw::test {
 
@@ -19,9 +22,18 @@ namespace {
 
 // The one table of what differs. Under headless the screen is the
 // program's own, drawn on request from its stream.
-// Under X11 the window manager places windows.
-const BackendDifferences kX11{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true};
-const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activateFocuses = false};
+const BackendDifferences kX11{.grabWhileBusy = true, .cascade = 0,  // the window manager places windows
+                              .activateFocuses = true, .placesTopLevels = true, .warpsPointer = true};
+const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activateFocuses = false,
+                                   .placesTopLevels = true, .warpsPointer = true};
+// The compositor keeps showing the last frame; it alone places top-level
+// windows (sway: floating, centred) and no client may move the pointer.
+const BackendDifferences kWayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
+                                  .placesTopLevels = false, .warpsPointer = false};
+// sway's X window manager centres new windows too; XWarpPointer moves
+// Xwayland's pointer only while it is over an X window.
+const BackendDifferences kXwayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
+                                   .placesTopLevels = false, .warpsPointer = true};
 
 // A stream key name for one key of the test's names ("a", "A", "+", "Escape"),
 // and whether Shift must be held for it, as on a US keyboard.
@@ -35,8 +47,7 @@ StreamKey streamKey(std::string_view key) {
   const char c = key[0];
   if (c == ' ') return {"space"};
   if (c == '#') return {"numbersign", true};  // '#' would start a comment
-  const bool shift = (c >= 'A' && c <= 'Z') || std::string_view("~!@$%^&*()_+{}|:\"<>?").find(c) != std::string_view::npos;
-  return {std::string(key), shift};
+  return {std::string(key), shiftedOnUsKeyboard(c)};
 }
 
 std::string keyLines(std::string_view key, bool press) {
@@ -48,7 +59,15 @@ std::string keyLines(std::string_view key, bool press) {
 
 }  // namespace
 
-const BackendDifferences& differencesOf(Backend backend) { return backend == Backend::X11 ? kX11 : kHeadless; }
+const BackendDifferences& differencesOf(Backend backend) {
+  switch (backend) {
+    case Backend::X11: return kX11;
+    case Backend::Headless: return kHeadless;
+    case Backend::Wayland: return kWayland;
+    case Backend::Xwayland: return kXwayland;
+  }
+  return kX11;
+}
 
 Rect unplaced(int width, int height, int n) {
   const int at = n * kHeadless.cascade;
@@ -64,9 +83,14 @@ struct Desktop::Run {
 };
 
 Desktop::Desktop(Backend backend) : backend_(backend) {
-  if (!headless()) {
-    x_.emplace();
-    return;
+  switch (backend) {
+    case Backend::X11: x_.emplace(); return;
+    case Backend::Wayland: sway_.emplace(); return;
+    case Backend::Xwayland:
+      sway_.emplace(Sway::Options{.xwayland = true});
+      x_.emplace(XServer::Options{.attachTo = sway_->xDisplay()});
+      return;
+    case Backend::Headless: break;
   }
   char pattern[] = "/tmp/qw_headless.XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
@@ -74,6 +98,11 @@ Desktop::Desktop(Backend backend) : backend_(backend) {
 }
 
 Desktop::~Desktop() {
+  for (auto& [key, pid] : heldKeys_) stopProcessGroup(pid, Millis{200});
+  if (sway_ && currentTestFailed()) {
+    keepForFailure(sway_->grab(), "screen");
+    keepTextForFailure(sway_->logTail(), "sway-log");
+  }
   for (auto& r : runs_) {
     const std::string name = r->program->name();
     r->program.reset();  // a headless one writes its screen as it goes
@@ -90,14 +119,26 @@ Desktop::~Desktop() {
 }
 
 XServer& Desktop::x11() {
-  if (!x_) throw std::logic_error("no X server on the headless backend");
+  if (!x_) throw std::logic_error("no X server on the " + backendName(backend_) + " backend");
   return *x_;
+}
+
+Sway& Desktop::sway() {
+  if (!sway_) throw std::logic_error("no compositor on the " + backendName(backend_) + " backend");
+  return *sway_;
 }
 
 Program& Desktop::run(std::string name, Program::Options options) {
   auto r = std::make_unique<Run>();
-  if (!headless()) {
+  if (sway_) {
+    // As on a Wayland desktop: the toolkit picks its backend by itself.
+    for (auto& e : sway_->clientEnv()) options.env.push_back(e);
+    options.unsetEnv.push_back("QUILLWIN_BACKEND");
+  }
+  if (x_) {
     r->program = std::make_unique<Program>(*x_, std::move(name), std::move(options));
+  } else if (wayland()) {
+    r->program = std::make_unique<Program>(std::move(name), std::move(options));
   } else {
     auto given = std::find(options.args.begin(), options.args.end(), "-vdev");
     if (given != options.args.end() && given + 1 != options.args.end()) {
@@ -122,10 +163,15 @@ Program& Desktop::run(std::string name, Program::Options options) {
 
 std::optional<ScreenWindow> Desktop::waitForWindow(std::string_view title, Rect headlessPlace, int headlessNumber,
                                                    Millis timeout) {
-  if (!headless()) {
+  if (x_) {
     std::optional<XWindow> w = x_->waitForWindow(title, timeout);
     if (!w) return std::nullopt;
     return ScreenWindow(*this, std::move(w), Rect{}, 0);
+  }
+  if (wayland()) {
+    std::optional<SwayView> v = sway_->waitForView(std::string(title), 0, timeout);
+    if (!v) return std::nullopt;
+    return ScreenWindow(*this, WaylandWindow(*sway_, v->id));
   }
   // The stream is opened at start-up, before any window.
   if (runs_.empty()) return std::nullopt;
@@ -167,8 +213,20 @@ Image Desktop::screenshot() {
   return screen;
 }
 
+Image Desktop::grabRegion(Rect region) {
+  if (wayland()) return sway_->grab(region);
+  Image screen = screenshot();
+  return screen.empty() ? screen : screen.crop(region);
+}
+
+void Desktop::wtype(const std::vector<std::string>& args) {
+  std::string error;
+  if (!sway_->wtype(args, &error)) ADD_FAILURE() << "keys not typed: " << error;
+}
+
 void Desktop::typeKey(std::string_view key, std::initializer_list<std::string_view> modifiers) {
-  if (!headless()) return x_->typeKey(key, modifiers);
+  if (x_) return x_->typeKey(key, modifiers);
+  if (wayland()) return wtype(wtypeStroke(key, modifiers));
   std::string lines;
   for (auto m : modifiers) lines += keyLines(m, true);
   lines += keyLines(key, true) + keyLines(key, false);
@@ -177,7 +235,8 @@ void Desktop::typeKey(std::string_view key, std::initializer_list<std::string_vi
 }
 
 void Desktop::typeText(std::string_view text) {
-  if (!headless()) return x_->typeText(text);
+  if (x_) return x_->typeText(text);
+  if (wayland()) return wtype(wtypeText(text));
   std::string lines;
   for (char c : text) {
     std::string_view key(&c, 1);
@@ -187,47 +246,88 @@ void Desktop::typeText(std::string_view text) {
 }
 
 void Desktop::keyDown(std::string_view key) {
-  if (!headless()) return x_->keyDown(key);
+  if (x_) return x_->keyDown(key);
+  if (wayland()) {
+    // Released by keyUp, or after a minute at the latest.
+    std::vector<std::string> args = wtypePress(key);
+    args.insert(args.end(), {"-s", "60000"});
+    const auto release = wtypeRelease(key);
+    args.insert(args.end(), release.begin(), release.end());
+    heldKeys_.emplace_back(std::string(key), sway_->startWtype(args));
+    return;
+  }
   send(keyLines(key, true));
 }
 
 void Desktop::keyUp(std::string_view key) {
-  if (!headless()) return x_->keyUp(key);
+  if (x_) return x_->keyUp(key);
+  if (wayland()) {
+    auto held = std::find_if(heldKeys_.begin(), heldKeys_.end(), [&](const auto& h) { return h.first == key; });
+    if (held == heldKeys_.end()) {
+      ADD_FAILURE() << "key " << key << " is not held";
+      return;
+    }
+    // wtype's keyboard goes with it, and the compositor lets go of its keys.
+    stopProcessGroup(held->second, Millis{1000});
+    heldKeys_.erase(held);
+    return;
+  }
   send(keyLines(key, false));
 }
 
 void Desktop::movePointer(int screenX, int screenY) {
-  if (!headless()) return x_->movePointer(screenX, screenY);
+  if (x_) return x_->movePointer(screenX, screenY);
+  if (wayland()) return sway_->pointer().moveTo(screenX, screenY);
   send("pointer move " + std::to_string(screenX) + " " + std::to_string(screenY) + "\n");
 }
 
 void Desktop::buttonDown(int button) {
-  if (!headless()) return x_->buttonDown(button);
+  if (x_) return x_->buttonDown(button);
+  if (wayland()) return sway_->pointer().button(button, true);
   send("pointer button " + std::to_string(button) + " press\n");
 }
 
 void Desktop::buttonUp(int button) {
-  if (!headless()) return x_->buttonUp(button);
+  if (x_) return x_->buttonUp(button);
+  if (wayland()) return sway_->pointer().button(button, false);
   send("pointer button " + std::to_string(button) + " release\n");
 }
 
-Image Desktop::grabScreen() { return headless() ? screenshot() : x_->grabScreen(); }
+Image Desktop::grabScreen() {
+  // Under Xwayland too: X's root holds none of what the compositor shows.
+  if (sway_) return sway_->grab();
+  return x_ ? x_->grabScreen() : screenshot();
+}
 
-Rect ScreenWindow::geometry() const { return xwindow_ ? xwindow_->geometry() : place_; }
+Rect ScreenWindow::geometry() const {
+  if (xwindow_) return xwindow_->geometry();
+  return wlwindow_ ? wlwindow_->geometry() : place_;
+}
 
 Image ScreenWindow::grab() const {
   if (xwindow_) return xwindow_->grab();
-  Image screen = desktop_->screenshot();
-  if (screen.empty()) return screen;
-  Image image = screen.crop(place_);
+  if (wlwindow_) return wlwindow_->grab();
+  Image image = desktop_->grabRegion(place_);
   keepForFailure(image);
   return image;
 }
 
-bool ScreenWindow::activate() const { return xwindow_ ? xwindow_->activate() : true; }
+bool ScreenWindow::activate() const {
+  if (xwindow_) return xwindow_->activate();
+  return wlwindow_ ? wlwindow_->activate() : true;
+}
 
 void ScreenWindow::close() const {
+  // sway's X window manager takes no _NET_CLOSE_WINDOW: its own close asks
+  // the X client with WM_DELETE_WINDOW.
+  if (xwindow_ && desktop_->sway_) {
+    for (const SwayView& v : desktop_->sway_->views())
+      if (v.xWindow == xwindow_->id()) return WaylandWindow(*desktop_->sway_, v.id).close();
+    ADD_FAILURE() << "no window " << xwindow_->id() << " in sway's tree";
+    return;
+  }
   if (xwindow_) return xwindow_->closeFromWindowManager();
+  if (wlwindow_) return wlwindow_->close();
   desktop_->send("window close " + std::to_string(number_) + "\n");
 }
 
@@ -248,7 +348,8 @@ std::optional<ScreenWindow> ScreenWindow::subwindow(Rect place, Millis timeout) 
 
 void ScreenWindow::movePointer(int x, int y) const {
   if (xwindow_) return xwindow_->movePointer(x, y);
-  desktop_->movePointer(place_.x + x, place_.y + y);
+  const Rect at = geometry();
+  desktop_->movePointer(at.x + x, at.y + y);
 }
 
 void ScreenWindow::press(int button, int x, int y) const {

@@ -1,7 +1,11 @@
 #pragma once
-// One desktop for a test on either backend: under X11 the test's own Xvfb +
+// One desktop for a test on any backend: under X11 the test's own Xvfb +
 // openbox, programs on DISPLAY, input through XTest and pixels grabbed from
-// the windows; under headless no display server at all, each program with
+// the windows (Xwayland: the same against the Xwayland of a private sway);
+// under Wayland a private sway (sway.h), programs on WAYLAND_DISPLAY with no
+// DISPLAY and no QUILLWIN_BACKEND, windows found in sway's tree, keys through
+// wtype, the pointer the harness's virtual one and pixels from grim; under
+// headless no display server at all, each program with
 // QUILLWIN_BACKEND=headless and a -vdev FIFO of its own, input written to
 // that FIFO as 'key' and 'pointer' lines, and pixels cut out of a
 // 'screenshot' the program writes on request.
@@ -24,8 +28,10 @@
 #include "backend.h"
 #include "image.h"
 #include "program.h"
+#include "sway.h"
 #include "vdev_fifo.h"
 #include "wait.h"
+#include "wayland_window.h"
 #include "xserver.h"
 #include "xwindow.h"
 
@@ -39,6 +45,8 @@ struct BackendDifferences {
   bool grabWhileBusy;    // the screen can be read while the program is busy in a callback
   int cascade;           // an unplaced top-level window n stands at (n, n) * cascade
   bool activateFocuses;  // ScreenWindow::activate() moves the keyboard focus; else a click does
+  bool placesTopLevels;  // a program-given top-level position is where the window stands
+  bool warpsPointer;     // glutWarpPointer moves the pointer
 };
 const BackendDifferences& differencesOf(Backend backend);
 
@@ -54,27 +62,31 @@ class ScreenWindow {
  public:
   Rect geometry() const;  // client area, screen coordinates
   Image grab() const;     // its pixels; kept as the failure artifact
-  bool activate() const;  // X11: raised and focused; headless: the latest window has the focus already
+  bool activate() const;  // X11, Wayland: raised and focused; headless: the latest window has the focus already
   void movePointer(int x, int y) const;  // window coordinates
   void press(int button, int x, int y) const;
   void release(int button) const;
   void click(int button, int x, int y) const;
   void drag(int button, Point from, Point to, int steps = 10) const;
   void scroll(int clicks, int x, int y) const;  // > 0 up (button 4), < 0 down (button 5)
-  void close() const;  // as the window manager's close button
+  void close() const;  // as the window manager's close button (Wayland: the compositor's close request)
   // The subwindow at `place` in this window's coordinates: under X11 the
-  // child with exactly that rectangle, once there is one.
+  // child with exactly that rectangle, once there is one; elsewhere that
+  // part of the window.
   std::optional<ScreenWindow> subwindow(Rect place, Millis timeout = kDefaultTimeout) const;
   const XWindow* x11() const { return xwindow_ ? &*xwindow_ : nullptr; }
+  const WaylandWindow* wayland() const { return wlwindow_ ? &*wlwindow_ : nullptr; }
 
  private:
   friend class Desktop;
   ScreenWindow(Desktop& desktop, std::optional<XWindow> xwindow, Rect place, int number)
       : desktop_(&desktop), xwindow_(std::move(xwindow)), place_(place), number_(number) {}
+  ScreenWindow(Desktop& desktop, WaylandWindow window) : desktop_(&desktop), wlwindow_(window) {}
   Desktop* desktop_;
   std::optional<XWindow> xwindow_;
+  std::optional<WaylandWindow> wlwindow_;
   Rect place_;
-  int number_;
+  int number_ = 0;
 };
 
 class Desktop {
@@ -86,21 +98,26 @@ class Desktop {
 
   Backend backend() const { return backend_; }
   bool headless() const { return backend_ == Backend::Headless; }
+  bool wayland() const { return backend_ == Backend::Wayland; }
   const BackendDifferences& differences() const { return differencesOf(backend_); }
-  XServer& x11();  // the X server; fails the test under headless
+  XServer& x11();  // the X server; fails the test under headless and Wayland
+  Sway& sway();    // the compositor; fails the test under X11 and headless
 
   // Runs a program on this desktop. A "-vdev PATH" among the arguments is
   // the stream headless input is written to; otherwise headless programs get
   // a FIFO of their own.
   Program& run(std::string name, Program::Options options = {});
 
-  // X11: the managed window titled `title`. Headless: the window at
+  // X11: the managed window titled `title`; Wayland: the shown window with
+  // that title in sway's tree. Headless: the window at
   // headlessPlace, numbered headlessNumber by the toolkit, once the program
   // reads its stream.
   std::optional<ScreenWindow> waitForWindow(std::string_view title, Rect headlessPlace, int headlessNumber = 1,
                                             Millis timeout = kDefaultTimeout);
 
   // Input (key names as in xwindow.h), to the latest program under headless.
+  // Wayland: a held key is a wtype of its own, pressing it and waiting until
+  // keyUp ends it.
   void typeKey(std::string_view key, std::initializer_list<std::string_view> modifiers = {});
   void typeText(std::string_view text);
   void keyDown(std::string_view key);
@@ -122,9 +139,13 @@ class Desktop {
   struct Run;
   bool send(const std::string& lines);  // to the latest headless program's stream
   Image screenshot();                   // headless: the latest program's screen
+  Image grabRegion(Rect region);        // headless and Wayland: part of the screen
+  void wtype(const std::vector<std::string>& args);
 
   Backend backend_;
-  std::optional<XServer> x_;  // declared first: destroyed after the programs
+  std::optional<Sway> sway_;  // declared first: destroyed after the programs and X
+  std::optional<XServer> x_;  // destroyed after the programs
+  std::vector<std::pair<std::string, pid_t>> heldKeys_;  // Wayland: the wtype holding each
   std::string dir_;           // headless screenshots
   int shots_ = 0;
   std::vector<std::unique_ptr<Run>> runs_;

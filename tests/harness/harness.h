@@ -26,7 +26,14 @@
 //   Pop-up menus on either backend: tests/e2e/popup_menus.h (waitForPopup(desk, labels), ShownPopup;
 //     headless ones are read off the screenshot, tests/e2e/menu_pixels.h)
 //   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(), close(), subwindow(rect),
-//     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11()
+//     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11(), wayland()
+//   Backend::Wayland: a private sway, programs on WAYLAND_DISPLAY alone; allBackends() = x11, headless, wayland
+//   Backend::Xwayland: the X11 paths against sway's Xwayland; x11Servers() = x11, xwayland
+//     Sway& sway();  desk.wayland()
+//
+// Sway (sway.h): Sway(Sway::Options{.width, .height, .xwayland}); socketPath(); xDisplay();
+//   command("[con_id=N] kill"); views(); waitForView(title); grab(rect); wtype({args}); pointer()
+// WaylandWindow (wayland_window.h): id(), title(), geometry(), hasFocus(), activate(), close(), grab(), waitGone()
 //
 // Waiting --------------------------------------------------------------------
 //   bool waitUntil(std::function<bool()> condition, Millis timeout = kDefaultTimeout,

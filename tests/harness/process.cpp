@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -112,6 +113,9 @@ pid_t spawnProcess(const SpawnSpec& spec) {
   }
   if (pid == 0) {
     setsid();
+    // Before the parent-death signal: a change of user clears it.
+    if (spec.gid != gid_t(-1) && (setgroups(0, nullptr) != 0 || setgid(spec.gid) != 0)) childFail(report[1], errno);
+    if (spec.uid != uid_t(-1) && setuid(spec.uid) != 0) childFail(report[1], errno);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the test process already died
 
@@ -168,6 +172,21 @@ pid_t spawnProcess(const SpawnSpec& spec) {
     throw std::runtime_error("cannot start '" + path + "': " + strerror(childErr));
   }
   return pid;
+}
+
+pid_t spawnLogged(SpawnSpec spec, const std::string& logPath) {
+  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (log < 0) throw std::runtime_error("cannot write " + logPath + ": " + strerror(errno));
+  spec.stdoutFd = log;
+  spec.stderrFd = log;
+  try {
+    const pid_t pid = spawnProcess(spec);
+    close(log);
+    return pid;
+  } catch (...) {
+    close(log);
+    throw;
+  }
 }
 
 std::optional<ExitStatus> pollExit(pid_t pid) {

@@ -39,11 +39,15 @@ struct SpawnSpec {
   int stdoutFd = -1;
   int stderrFd = -1;
   std::vector<std::pair<int, int>> extraFds;  // {fd in parent, fd number in child}
+  uid_t uid = uid_t(-1);           // run as this user (with gid): for servers that refuse root
+  gid_t gid = gid_t(-1);
 };
 
 // Starts the child; throws std::runtime_error when it cannot be started
 // (including a failed exec, reported synchronously through a close-on-exec pipe).
 pid_t spawnProcess(const SpawnSpec& spec);
+// The same with stdout and stderr going to a new file at `logPath`.
+pid_t spawnLogged(SpawnSpec spec, const std::string& logPath);
 
 // The current environment with `set` entries ("NAME=VALUE") overriding and
 // `unset` names removed.

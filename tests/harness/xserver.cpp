@@ -19,6 +19,7 @@
 
 #include "artifacts.h"
 #include "process.h"
+#include "scratch_dir.h"
 #include "wm.h"
 #include "xerrors.h"
 
@@ -84,23 +85,6 @@ std::string tail(const std::string& text, size_t lines) {
   return text.substr(pos);
 }
 
-int openLog(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
-
-// A test binary killed by a timeout cannot tidy up: its servers die with it
-// (parent-death signal), its scratch directory stays. The next server removes
-// directories whose owning process is gone.
-void removeAbandonedDirectories() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
-    if (entry.path().filename().string().rfind("qw-xserver-", 0) != 0) continue;
-    std::ifstream owner(entry.path() / "owner");
-    long pid = 0;
-    if (!(owner >> pid) || pid <= 0) continue;  // still being set up, or not ours
-    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-    std::filesystem::remove_all(entry.path(), ec);
-  }
-}
-
 }  // namespace
 
 XServer::XServer() : XServer(Options{}) {}
@@ -110,11 +94,11 @@ XServer::XServer(const Options& options) : options_(options) {
   // test binary down with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   installLenientErrorHandler();
-  removeAbandonedDirectories();
-  char dir[] = "/tmp/qw-xserver-XXXXXX";
-  if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
-  tmpDir_ = dir;
-  std::ofstream(tmpDir_ + "/owner") << getpid() << "\n";
+  if (attached()) {
+    attach();
+    return;
+  }
+  tmpDir_ = makeScratchDirectory("qw-xserver-");
   try {
     startServer();
     if (options_.windowManager) startWindowManager();
@@ -162,21 +146,12 @@ void XServer::startServer() {
   for (int attempt = 0; attempt < 40; ++attempt, candidate = 100 + (candidate - 100 + 13) % 800) {
     if (displayInUse(candidate)) continue;
     number_ = candidate;
-    int log = openLog(tmpDir_ + "/xvfb.log");
     SpawnSpec spec;
     spec.path = "Xvfb";
     spec.argv = {"Xvfb", displayName(), "-nolisten", "tcp", "-noreset", "+iglx", "-screen", "0", screen,
                  "+extension", "XTEST", "+extension", "RANDR", "+extension", "GLX"};
     spec.env = environmentWith({}, {"DISPLAY"});
-    spec.stdoutFd = log;
-    spec.stderrFd = log;
-    try {
-      serverPid_ = spawnProcess(spec);
-    } catch (...) {
-      close(log);
-      throw;
-    }
-    close(log);
+    serverPid_ = spawnLogged(spec, tmpDir_ + "/xvfb.log");
 
     std::optional<ExitStatus> ended;
     const std::string name = displayName();
@@ -203,6 +178,23 @@ void XServer::startServer() {
     throw std::runtime_error("Xvfb on " + displayName() + " has no XTEST extension");
 }
 
+void XServer::attach() {
+  const std::string& name = options_.attachTo;
+  if (name.size() < 2 || name[0] != ':' || name.find_first_not_of("0123456789", 1) != std::string::npos)
+    throw std::runtime_error("not a local X display: '" + name + "'");
+  number_ = std::stoi(name.substr(1));
+  dpy_ = XOpenDisplay(name.c_str());
+  if (!dpy_) throw std::runtime_error("cannot connect to the X server on " + name);
+  options_.width = DisplayWidth(dpy_, DefaultScreen(dpy_));
+  options_.height = DisplayHeight(dpy_, DefaultScreen(dpy_));
+  options_.depth = DefaultDepth(dpy_, DefaultScreen(dpy_));
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(dpy_, &eventBase, &errorBase, &major, &minor)) {
+    stop();
+    throw std::runtime_error("the X server on " + name + " has no XTEST extension");
+  }
+}
+
 void XServer::startWindowManager() {
   const std::string config = tmpDir_ + "/rc.xml";
   std::string text = kOpenboxConfig;
@@ -213,22 +205,13 @@ void XServer::startWindowManager() {
   std::ofstream(config) << text;
   std::filesystem::create_directories(tmpDir_ + "/config");
   std::filesystem::create_directories(tmpDir_ + "/cache");
-  int log = openLog(tmpDir_ + "/openbox.log");
   SpawnSpec spec;
   spec.path = "openbox";
   spec.argv = {"openbox", "--sm-disable", "--config-file", config};
   spec.env = environmentWith({"DISPLAY=" + displayName(), "XDG_CONFIG_HOME=" + tmpDir_ + "/config",
                               "XDG_CACHE_HOME=" + tmpDir_ + "/cache"},
                              {"SESSION_MANAGER", "DESKTOP_STARTUP_ID"});
-  spec.stdoutFd = log;
-  spec.stderrFd = log;
-  try {
-    wmPid_ = spawnProcess(spec);
-  } catch (...) {
-    close(log);
-    throw;
-  }
-  close(log);
+  wmPid_ = spawnLogged(spec, tmpDir_ + "/openbox.log");
 
   if (!waitForWindowManager(dpy_, Millis{20000}, [&] { return !pollExit(wmPid_).has_value(); })) {
     const bool died = pollExit(wmPid_).has_value();
@@ -248,7 +231,9 @@ std::string XServer::logTail() const {
 }
 
 void XServer::stop() {
-  if (dpy_ && currentTestFailed()) {
+  // An attached server's screen is its owner's to keep (a compositor's
+  // picture shows more than the X root does).
+  if (dpy_ && currentTestFailed() && !attached()) {
     keepForFailure(grabScreen(), "screen");
     std::string logs = logTail();
     if (!logs.empty()) keepTextForFailure(logs, "xserver-log");
@@ -285,7 +270,8 @@ std::optional<XWindow> XServer::waitForWindow(std::string_view title, Millis tim
       [&] {
         for (const XWindow& w : windowsTitled(title)) {
           if (!w.viewable()) continue;
-          if (hasWindowManager() && (w.wmState() != 1 || !w.frameExtents())) continue;
+          if (hasWindowManager() && w.wmState() != 1) continue;
+          if (wmPid_ > 0 && !w.frameExtents()) continue;  // sway's X window manager sets none
           found = w;
           return true;
         }

@@ -25,6 +25,9 @@ class XServer {
     int depth = 24;
     bool windowManager = true;  // openbox; false: a bare server
     bool animateIconify = false;  // openbox shrinks and grows frames on iconify and restore
+    // A server someone else runs and manages (Xwayland under sway): only
+    // connected to; the size comes from the server, nothing is started.
+    std::string attachTo;
   };
 
   XServer();  // throws std::runtime_error when the server or the WM cannot start
@@ -36,7 +39,8 @@ class XServer {
   int displayNumber() const { return number_; }
   std::string displayName() const { return ":" + std::to_string(number_); }  // for DISPLAY
   Display* display() const { return dpy_; }  // the harness's own connection
-  bool hasWindowManager() const { return wmPid_ > 0; }
+  bool hasWindowManager() const { return wmPid_ > 0 || attached(); }
+  bool attached() const { return !options_.attachTo.empty(); }
   pid_t serverPid() const { return serverPid_; }
   pid_t windowManagerPid() const { return wmPid_; }
   Rect screen() const { return Rect{0, 0, options_.width, options_.height}; }
@@ -67,6 +71,7 @@ class XServer {
 
  private:
   void startServer();
+  void attach();
   void startWindowManager();
   std::string logTail() const;
 

@@ -1,0 +1,50 @@
+#include "wayland_window.h"
+
+#include <gtest/gtest.h>
+
+#include "artifacts.h"
+
+namespace qw::test {
+
+std::string WaylandWindow::title() const {
+  auto v = sway_->view(id_);
+  return v ? v->title : "";
+}
+
+Rect WaylandWindow::geometry() const {
+  auto v = sway_->view(id_);
+  return v ? v->rect : Rect{};
+}
+
+bool WaylandWindow::hasFocus() const {
+  auto v = sway_->view(id_);
+  return v && v->focused;
+}
+
+bool WaylandWindow::waitGone(Millis timeout) const {
+  return waitUntil([&] { return !exists(); }, timeout);
+}
+
+bool WaylandWindow::activate(Millis timeout) const {
+  std::string error;
+  if (!sway_->command("[con_id=" + std::to_string(id_) + "] focus", &error)) {
+    ADD_FAILURE() << "sway would not focus window " << id_ << ": " << error;
+    return false;
+  }
+  return waitUntil([&] { return hasFocus(); }, timeout);
+}
+
+void WaylandWindow::close() const {
+  std::string error;
+  if (!sway_->command("[con_id=" + std::to_string(id_) + "] kill", &error))
+    ADD_FAILURE() << "sway would not close window " << id_ << ": " << error;
+}
+
+Image WaylandWindow::grab() const {
+  const Rect at = geometry();
+  Image image = at.empty() ? Image{} : sway_->grab(at);
+  keepForFailure(image);
+  return image;
+}
+
+}  // namespace qw::test
