@@ -179,6 +179,9 @@ void WaylandBackend::configureDone(WaylandWindow& w) {
         queueShown(w);
     } else {
         queueConfigure(w);
+        // A configure that changes no size brings no new frame, and the
+        // compositor waits for a commit to take the state it acked.
+        if (!w.gameMode && w.bufferWidth == w.width && w.bufferHeight == w.height) wl_surface_commit(w.surface);
     }
 }
 
