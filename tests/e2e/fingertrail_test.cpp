@@ -64,7 +64,11 @@ class Fingertrail : public BackendTest {
   std::optional<ScreenWindow> window_;
 };
 
-INSTANTIATE_TEST_SUITE_P(, Fingertrail, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Fingertrail, allBackends(), backendCaseName);
+
+// Touch lines of the -vdev stream, which the Wayland backend does not read.
+class FingertrailTouch : public Fingertrail {};
+INSTANTIATE_TEST_SUITE_P(, FingertrailTouch, bothBackends(), backendCaseName);
 
 // The same lines from a regular file, there whole before the window is (a
 // stream the harness cannot add its screenshot requests to).
@@ -127,7 +131,7 @@ TEST_P(Fingertrail, TheSquareFollowsALeftDragAndHidesOnReleaseWhileOtherButtonsD
   EXPECT_EQ(p.stderrText(), "");
 }
 
-TEST_P(Fingertrail, FiveContactsShowInTheirSlotColoursMoveAndLift) {
+TEST_P(FingertrailTouch, FiveContactsShowInTheirSlotColoursMoveAndLift) {
   Program& p = *program_;
   struct Contact {
     int id;
@@ -157,7 +161,7 @@ TEST_P(Fingertrail, FiveContactsShowInTheirSlotColoursMoveAndLift) {
   EXPECT_EQ(p.stderrText(), "");
 }
 
-TEST_P(Fingertrail, TouchZeroAndTheMouseShareSlotZeroBothWays) {
+TEST_P(FingertrailTouch, TouchZeroAndTheMouseShareSlotZeroBothWays) {
   touch(0, "down", 150, 150);
   waitForSquareAt(BLUE, 150, 150);
   // A mouse press takes the slot over; its release hides the touch's square.
@@ -177,7 +181,7 @@ TEST_P(Fingertrail, TouchZeroAndTheMouseShareSlotZeroBothWays) {
   })) << program_->stdoutText();
 }
 
-TEST_P(Fingertrail, IdentifierSixtyFourIsOutOfSlotsAndDrawsNothing) {
+TEST_P(FingertrailTouch, IdentifierSixtyFourIsOutOfSlotsAndDrawsNothing) {
   Program& p = *program_;
   touch(64, "down", 100, 100);
   touch(64, "move", 200, 200);

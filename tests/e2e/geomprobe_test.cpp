@@ -504,7 +504,10 @@ TEST_P(GeomprobeOnBoth, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
     EXPECT_EQ(2u, reporter_->stderrLines().size()) << reporter_->stderrText();
 }
 
-TEST_P(GeomprobeOnBoth, EscapeOrAWindowManagerCloseEndsTheLoop) {
+// How the loop ends, on the three backends.
+class GeomprobeEnd : public GeomprobeOnBoth {};
+
+TEST_P(GeomprobeEnd, EscapeOrAWindowManagerCloseEndsTheLoop) {
     for (bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "window manager close");
         start();
@@ -522,6 +525,7 @@ TEST_P(GeomprobeOnBoth, EscapeOrAWindowManagerCloseEndsTheLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, GeomprobeOnBoth, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, GeomprobeEnd, allBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -219,7 +219,7 @@ TEST_P(PanestackEnd, EndsTheLoopWithStatusZeroAndNothingPrinted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PanestackEnd,
-                         testing::Combine(bothBackends(), testing::Values("q", "Q", "Escape", "close")),
+                         testing::Combine(allBackends(), testing::Values("q", "Q", "Escape", "close")),
                          [](const testing::TestParamInfo<std::tuple<Backend, const char*>>& info) {
                              return std::string(std::get<1>(info.param)) + "_" + backendName(std::get<0>(info.param));
                          });

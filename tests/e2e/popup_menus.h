@@ -1,9 +1,10 @@
 #pragma once
 // The toolkit's pop-up menus as a test sees them. Under X11: override-redirect
 // windows titled "Quillwin menu" whose _QUILLWIN_MENU_LABELS property lists
-// the item labels, one per line, top to bottom. Under headless: boxes on the
-// screenshot, told apart by the labels they show (menu_pixels.h). Items
-// share the height equally.
+// the item labels, one per line, top to bottom. Under headless and Wayland:
+// boxes on the picture of the screen (the toolkit's screenshot, grim's under
+// Wayland), told apart by the labels they show (menu_pixels.h). Items share
+// the height equally.
 
 #include <algorithm>
 #include <optional>
@@ -85,6 +86,17 @@ inline std::optional<XWindow> pressMenu(const XServer& x, const XWindow& window,
     return waitForPopup(x, labels);
 }
 
+// Whether the desktop's pop-ups are X windows, or boxes on its screen.
+inline bool popupsAreXWindows(const Desktop& desk) { return !desk.headless() && !desk.wayland(); }
+
+// The picture of the screen the pop-ups are read off. sway draws its cursor
+// into what grim reads, over the corner of a menu opened at the pointer, so
+// it is hidden a moment after each motion.
+inline Image popupScreen(Desktop& desk) {
+    if (desk.wayland() && !desk.sway().command("seat - hide_cursor 1")) ADD_FAILURE() << "sway kept the cursor";
+    return desk.grabScreen();
+}
+
 // A shown pop-up on either backend.
 class ShownPopup {
 public:
@@ -93,20 +105,20 @@ public:
         : desktop_(&desktop), box_(box), labels_(std::move(labels)) {}
 
     Rect geometry() const { return window_ ? window_->geometry() : box_; }
-    // Headless: the labels it was found by.
+    // Headless, Wayland: the labels it was found by.
     std::string labels() const { return window_ ? popupLabels(*window_) : labels_; }
     Image grab() const {
         if (window_) return window_->grab();
-        Image screen = desktop_->grabScreen();
+        Image screen = popupScreen(*desktop_);
         return screen.empty() ? screen : screen.crop(box_);
     }
     const XWindow* x11() const { return window_ ? &*window_ : nullptr; }
-    // Headless: once no box of the screen stands there showing its labels.
+    // Headless, Wayland: once no box of the screen stands there showing its labels.
     bool waitGone(Millis timeout = kDefaultTimeout) const {
         if (window_) return window_->waitGone(timeout);
         return waitUntil(
             [&] {
-                Image screen = desktop_->grabScreen();
+                Image screen = popupScreen(*desktop_);
                 if (screen.empty()) return false;
                 for (const Rect& box : menuBoxes(screen))
                     if (box == box_ && boxShowsLabels(screen, box, labels_)) return false;
@@ -124,10 +136,11 @@ private:
 
 inline std::string popupLabels(const ShownPopup& popup) { return popup.labels(); }
 
+
 // The shown pop-up listing exactly `labels`.
 inline std::optional<ShownPopup> waitForPopup(Desktop& desk, std::string_view labels,
                                               Millis timeout = kDefaultTimeout) {
-    if (!desk.headless()) {
+    if (popupsAreXWindows(desk)) {
         std::optional<XWindow> w = waitForPopup(desk.x11(), labels, timeout);
         if (!w) return std::nullopt;
         return ShownPopup(*w);
@@ -135,7 +148,7 @@ inline std::optional<ShownPopup> waitForPopup(Desktop& desk, std::string_view la
     std::optional<ShownPopup> found;
     waitUntil(
         [&] {
-            Image screen = desk.grabScreen();
+            Image screen = popupScreen(desk);
             for (const Rect& box : menuBoxes(screen))
                 if (boxShowsLabels(screen, box, labels)) {
                     found = ShownPopup(desk, box, std::string(labels));
@@ -148,8 +161,8 @@ inline std::optional<ShownPopup> waitForPopup(Desktop& desk, std::string_view la
 }
 
 inline bool waitNoPopups(Desktop& desk, Millis timeout = kDefaultTimeout) {
-    if (!desk.headless()) return waitNoPopups(desk.x11(), timeout);
-    return waitUntil([&] { return menuBoxes(desk.grabScreen()).empty(); }, timeout);
+    if (popupsAreXWindows(desk)) return waitNoPopups(desk.x11(), timeout);
+    return waitUntil([&] { return menuBoxes(popupScreen(desk)).empty(); }, timeout);
 }
 
 inline std::optional<ShownPopup> pressMenu(Desktop& desk, const ScreenWindow& window, int button, int wx, int wy,

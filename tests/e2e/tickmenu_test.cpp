@@ -151,7 +151,7 @@ TEST_P(TickMenuTest, BackgroundAndCentreWalkTheColourCycle) {
     EXPECT_LE(pointPixels, 144);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, TickMenuTest, testing::Combine(bothBackends(), testing::ValuesIn(kVariants)),
+INSTANTIATE_TEST_SUITE_P(Programs, TickMenuTest, testing::Combine(allBackends(), testing::ValuesIn(kVariants)),
                          variantCaseName);
 
 // The pop-up menus, and the periods they mark.

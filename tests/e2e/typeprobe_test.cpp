@@ -88,6 +88,10 @@ protected:
     Image bare_;
 };
 
+// Keys held down one by one. Under Wayland each is a wtype keyboard of its
+// own, and typeprobe shows none of them yet (not even a lone Shift).
+class TypeprobeHeldKeys : public Typeprobe {};
+
 TEST_P(Typeprobe, BareLinesStartAtAThirdOfTheWidth) {
     for (int line : {1, 2}) {
         SCOPED_TRACE(line);
@@ -102,7 +106,7 @@ TEST_P(Typeprobe, BareLinesStartAtAThirdOfTheWidth) {
     EXPECT_EQ(0, outside);
 }
 
-TEST_P(Typeprobe, CharacterKeyWithModifiersAndItsRelease) {
+TEST_P(TypeprobeHeldKeys, CharacterKeyWithModifiersAndItsRelease) {
     // Shift: the first line grows by the character and the modifier word;
     // the Shift key itself shows on the second line while it is held.
     desk.keyDown("Shift_L");
@@ -131,7 +135,7 @@ TEST_P(Typeprobe, CharacterKeyWithModifiersAndItsRelease) {
     EXPECT_NEAR(textEnd(alt) - textEnd(plain), textEnd(ctrlAlt) - textEnd(ctrl), 1);
 }
 
-TEST_P(Typeprobe, SpecialKeysShowTheirNamesWithoutModifiers) {
+TEST_P(TypeprobeHeldKeys, SpecialKeysShowTheirNamesWithoutModifiers) {
     desk.keyDown("F10");
     Image f10 = waitForLineChange(2, bareLine(2));
     EXPECT_EQ(0, differingPixels(lineImage(window_->grab(), 1), bareLine(1))) << "a special key changed line 1";
@@ -180,6 +184,7 @@ TEST_P(Typeprobe, EscapeEndsWithStatusZero) {
 }
 
 }  // namespace
-INSTANTIATE_TEST_SUITE_P(, Typeprobe, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Typeprobe, allBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, TypeprobeHeldKeys, bothBackends(), backendCaseName);
 
 }  // namespace qw::test
