@@ -14,7 +14,10 @@
 // headless: the toolkit's loop above on the headless backend against the
 //       same on X11, in slices as above; the median of headless/x11 rates.
 // idle: CPU time used by 10 s of glutMainLoop with one window and nothing to
-//       do, measured in a child process from its first display on.
+//       do, measured in a child process from the loop's pass after its
+//       first display on: by then the frame is presented on every backend
+//       (under Wayland the toolkit presents after the callback returns, and
+//       Mesa's first swap there costs 10 ms of CPU or more).
 //
 // Usage: bench_loop [SECONDS_PER_SIDE [SLICES_PER_SIDE]]  (defaults 8 and 32).
 // Without DISPLAY it starts a private Xvfb for the run.
@@ -134,15 +137,23 @@ static void idleStop(int value)
     glutLeaveMainLoop();
 }
 
+static void idleStart(int value)
+{
+    idle_wall_start = nowSeconds();
+    idle_cpu_start = cpuSeconds();
+    glutTimerFunc(IDLE_SECONDS * 1000, idleStop, 0);
+}
+
 static void idleDisplay(void)
 {
+    static int started = 0;
     glClear(GL_COLOR_BUFFER_BIT);
     glFlush();
-    // Start measuring once the window is up and drawn.
-    if (idle_wall_start == 0.0) {
-        idle_wall_start = nowSeconds();
-        idle_cpu_start = cpuSeconds();
-        glutTimerFunc(IDLE_SECONDS * 1000, idleStop, 0);
+    // Start measuring once the window is up and its first frame presented,
+    // which is after this callback returns.
+    if (!started) {
+        started = 1;
+        glutTimerFunc(0, idleStart, 0);
     }
 }
 

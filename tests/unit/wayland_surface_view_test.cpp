@@ -72,4 +72,26 @@ TEST(WaylandSurfaceView, PositionsReachTheProgramPastTheCropAndInTheModesScale) 
     }
 }
 
+// A device stream's pointer goes the other way: every program pixel must
+// come back as itself, whichever way the mode scales and past the crop.
+TEST(WaylandSurfaceView, ProgramPositionsGoToSurfacePositionsThatComeBack) {
+    const SurfaceView views[] = {
+        {},
+        {10, 5, 1, 1, 1, 1},
+        {0, 0, 800, 600, 1280, 1024},  // shown larger
+        {0, 0, 1280, 1024, 800, 600},  // shown smaller
+        {0, 0, 5, 5, 3, 3},  // a factor the floor meets from below at a pixel's edge
+    };
+    for (const SurfaceView& v : views)
+        for (int x = v.offsetX; x < v.offsetX + 40; ++x) {
+            SCOPED_TRACE(::testing::Message() << "drawn " << v.drawnWidth << " shown " << v.shownWidth << ", x " << x);
+            double sx = -1, sy = -1;
+            qw::wayland::programToSurface(v, x, x / 2 + v.offsetY, sx, sy);
+            int bx = -1, by = -1;
+            qw::wayland::surfaceToProgram(v, sx, sy, bx, by);
+            ASSERT_EQ(bx, x);
+            ASSERT_EQ(by, x / 2 + v.offsetY);
+        }
+}
+
 }  // namespace

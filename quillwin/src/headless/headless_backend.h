@@ -10,6 +10,7 @@
 #include <EGL/egl.h>
 
 #include "core/backend.h"
+#include "core/stream_keys.h"
 #include "core/synthetic_input.h"
 
 namespace qw {
@@ -199,10 +200,9 @@ private:
     HeadlessWindow* pointerIn_ = nullptr;  // innermost window under the pointer
     int buttonsHeld_ = 0;                // bit n: X button n + 1
     int menuButtons_ = 0;                // held buttons whose press the menu took: so is their release
-    int modifiers_ = 0;                  // GLUT_ACTIVE_* held
     HeadlessWindow* buttonOwner_ = nullptr;  // where a press began: it gets the motion and release
     HeadlessWindow* focus_ = nullptr;      // top-level window last clicked
-    std::vector<unsigned long> keysDown_;
+    StreamKeys keys_;  // held keys and the modifiers they make
     // Input from injectInput, delivered from pendingEvents; a press ends a
     // batch, so that a menu it opens takes what comes after it.
     std::deque<SyntheticInput> input_;

@@ -2,9 +2,7 @@
 // a window system delivers its own: crossings, motion, buttons, wheels and
 // keys to the window under the pointer, within the focused one, or to the
 // open pop-up menu, which has them all as if it had grabbed them.
-#include <algorithm>
-
-#include "core/keysym_map.h"
+#include "core/stream_keys.h"
 #include "headless_backend.h"
 #include "quillwin/quillwin.h"
 
@@ -32,8 +30,8 @@ HeadlessWindow* HeadlessBackend::focusWindow() const {
 
 void HeadlessBackend::crossTo(HeadlessWindow* under) {
     if (under == pointerIn_) return;
-    if (pointerIn_) queue(EventType::Leave, *pointerIn_), queue_.back().modifiers = modifiers_;
-    if (under) queue(EventType::Enter, *under), queue_.back().modifiers = modifiers_;
+    if (pointerIn_) queue(EventType::Leave, *pointerIn_), queue_.back().modifiers = keys_.modifiers();
+    if (under) queue(EventType::Enter, *under), queue_.back().modifiers = keys_.modifiers();
     pointerIn_ = under;
 }
 
@@ -53,7 +51,7 @@ void HeadlessBackend::pointerMoved(int x, int y) {
     e.x = x - ox;
     e.y = y - oy;
     e.buttons = glutButtonMask(buttonsHeld_);
-    e.modifiers = modifiers_;
+    e.modifiers = keys_.modifiers();
 }
 
 void HeadlessBackend::deliverButton(const SyntheticInput& in) {
@@ -85,20 +83,9 @@ void HeadlessBackend::deliverButton(const SyntheticInput& in) {
         e.serial = to->serial;
         e.x = pointerX_ - ox;
         e.y = pointerY_ - oy;
-        e.modifiers = modifiers_;
+        e.modifiers = keys_.modifiers();
         e.buttons = glutButtonMask(buttonsHeld_);
-        if (in.button >= 4 && in.button <= 7) {
-            if (press) {  // a wheel step is the press alone
-                e.type = EventType::Wheel;
-                e.wheel = in.button <= 5 ? 0 : 1;
-                e.direction = (in.button == 4 || in.button == 7) ? 1 : -1;
-                queue_.push_back(e);
-            }
-        } else {
-            e.type = press ? EventType::ButtonDown : EventType::ButtonUp;
-            e.button = in.button <= 3 ? in.button - 1 : in.button - 5;
-            queue_.push_back(e);
-        }
+        if (streamButtonEvent(in.button, press, e)) queue_.push_back(e);
     }
     if (press)
         buttonsHeld_ |= bit;
@@ -111,25 +98,11 @@ void HeadlessBackend::deliverButton(const SyntheticInput& in) {
 
 void HeadlessBackend::deliverKey(const SyntheticInput& in) {
     const bool press = in.kind == SyntheticInput::Kind::KeyPress;
-    const bool held = std::find(keysDown_.begin(), keysDown_.end(), in.keysym) != keysDown_.end();
-    if (!press && !held) return;  // a release of a key that is not down
-    if (press && !held) keysDown_.push_back(in.keysym);
-    if (!press) std::erase(keysDown_, in.keysym);
-    int key = -1, special = 0;
-    const bool known = keysymToGlut(keysymForShift(in.keysym, modifiers_ & GLUT_ACTIVE_SHIFT), key, special);
-    const int mod = keysymModifier(in.keysym);
-    // Control letters come as control characters, as with an X keyboard.
-    if (key >= 0 && (modifiers_ & GLUT_ACTIVE_CTRL) && ((key >= '@' && key <= '_') || (key >= 'a' && key <= 'z')))
-        key &= 0x1f;
-    if (mod) {
-        if (press)
-            modifiers_ |= mod;
-        else
-            modifiers_ &= ~mod;
-    }
+    StreamKey k;
+    if (!keys_.apply(in, 0, k)) return;  // a release of a key that is not down
     // Keys pressed while a menu is open stay the menu's until released.
     if (menuHooks_ && menuHooks_->takeKey(in.keysym, press, pointerX_, pointerY_, queue_)) return;
-    if (!known) return;
+    if (!k.known) return;
     HeadlessWindow* focus = focusWindow();
     if (!focus) return;
     // Within the focused window, keys go to the window under the pointer.
@@ -143,12 +116,10 @@ void HeadlessBackend::deliverKey(const SyntheticInput& in) {
     screenOrigin(*to, ox, oy);
     queue(press ? EventType::KeyDown : EventType::KeyUp, *to);
     Event& e = queue_.back();
-    e.key = key;
-    e.special = key >= 0 ? 0 : special;
-    e.repeat = press && held ? 1 : 0;
-    e.modifiers = modifiers_;
-    if (mod && press) e.modifiers &= ~mod;  // as on X: the state before the key
-    if (mod && !press) e.modifiers |= mod;
+    e.key = k.key;
+    e.special = k.special;
+    e.repeat = k.repeat;
+    e.modifiers = k.modifiers;
     e.x = pointerX_ - ox;
     e.y = pointerY_ - oy;
 }

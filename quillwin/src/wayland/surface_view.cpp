@@ -51,4 +51,13 @@ void surfaceToProgram(const SurfaceView& v, double sx, double sy, int& x, int& y
     y = int(std::floor(sy * fy)) + v.offsetY;
 }
 
+// The middle of the surface span that maps to the pixel, so the floor above
+// lands on it whatever the scale.
+void programToSurface(const SurfaceView& v, int x, int y, double& sx, double& sy) {
+    const double fx = v.shownWidth > 0 ? double(v.drawnWidth) / v.shownWidth : 1.0;
+    const double fy = v.shownHeight > 0 ? double(v.drawnHeight) / v.shownHeight : 1.0;
+    sx = (x - v.offsetX + 0.5) / fx;
+    sy = (y - v.offsetY + 0.5) / fy;
+}
+
 }  // namespace qw::wayland

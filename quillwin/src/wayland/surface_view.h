@@ -37,5 +37,7 @@ struct SurfaceView {
     int shownWidth = 1, shownHeight = 1;
 };
 void surfaceToProgram(const SurfaceView& view, double sx, double sy, int& x, int& y);
+// The other way: a surface position that surfaceToProgram takes back to (x, y).
+void programToSurface(const SurfaceView& view, int x, int y, double& sx, double& sy);
 
 }  // namespace qw::wayland

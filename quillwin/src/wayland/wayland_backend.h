@@ -12,6 +12,7 @@
 #include <wayland-client.h>
 
 #include "core/backend.h"
+#include "core/stream_keys.h"
 #include "surface_view.h"
 #include "wayland_keyboard.h"
 #include "wayland_menu_hooks.h"
@@ -241,7 +242,14 @@ private:
     void releasePointer();
     void keyTarget(int focus, int& window, int& x, int& y) const;
     void deliver(Event e);
-    int heldModifiers() const { return keyboard_ ? keyboard_->glutModifiers() : 0; }
+    int heldModifiers() const { return (keyboard_ ? keyboard_->glutModifiers() : 0) | streamKeys_.modifiers(); }
+
+    // wayland_stream_input.cpp: a device stream's input, routed as the seat's.
+    WaylandWindow* streamToplevel() const;
+    WaylandWindow* streamWindowAt(WaylandWindow& top, int x, int y) const;
+    void streamPointerMove(int x, int y);
+    void streamButton(const SyntheticInput& in);
+    void streamKey(const SyntheticInput& in);
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -282,6 +290,7 @@ private:
     int axisSteps_[2] = {0, 0};           // this pointer frame's discrete steps
     double axisValue_[2] = {0, 0};        // and continuous motion, for steps without discrete ones
     bool axisDiscrete_[2] = {false, false};
+    StreamKeys streamKeys_;  // keys held through the device stream
     wl_cursor_theme* cursorTheme_ = nullptr;
     wl_surface* cursorSurface_ = nullptr;
 

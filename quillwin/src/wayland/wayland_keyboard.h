@@ -30,6 +30,7 @@ public:
     // From the backend when a toolkit window is destroyed.
     void windowGone(int window) { keys_.windowGone(window); }
     int glutModifiers() const { return keys_.glutModifiers(); }
+    int focus() const { return keys_.focus(); }
     // For pop-up menus: see XkbKeyboard::KeyFilter.
     void setKeyFilter(XkbKeyboard::KeyFilter filter) { keys_.setKeyFilter(std::move(filter)); }
 
