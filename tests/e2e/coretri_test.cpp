@@ -138,7 +138,7 @@ TEST_P(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
     EXPECT_EQ(p.stderrSince(err), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, CoretriTest, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, CoretriTest, allBackends(), backendCaseName);
 
 // Resized by another client: X's own.
 class CoretriOnX11 : public CoretriTest {};

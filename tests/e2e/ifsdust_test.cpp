@@ -162,6 +162,6 @@ TEST_P(IfsDustTest, MouseDragPansAndWheelZooms)
     EXPECT_TRUE(waitForCloud(want, 3)) << "drag when zoomed: want " << want << ", saw " << describeBox();
 }
 
-INSTANTIATE_TEST_SUITE_P(, IfsDustTest, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, IfsDustTest, allBackends(), backendCaseName);
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_P(Turntable, SpaceTumblesTheTorusAndReportsTheFrameRateWhenStopped) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-INSTANTIATE_TEST_SUITE_P(, Turntable, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Turntable, allBackends(), backendCaseName);
 
 // Full screen as the window manager reports it.
 class TurntableOnX11 : public Turntable {};

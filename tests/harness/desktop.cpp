@@ -16,6 +16,8 @@
 #include "wayland_keys.h"
 #include "virtual_pointer.h"
 
+#include <X11/Xlib.h>  // after the test framework, whose names its macros would clash with
+
 namespace qw::test {
 
 namespace {
@@ -329,6 +331,15 @@ void ScreenWindow::close() const {
   if (xwindow_) return xwindow_->closeFromWindowManager();
   if (wlwindow_) return wlwindow_->close();
   desktop_->send("window close " + std::to_string(number_) + "\n");
+}
+
+bool ScreenWindow::resizeFromOutside(int width, int height) const {
+  if (xwindow_ && desktop_->x_) {
+    XResizeWindow(desktop_->x_->display(), xwindow_->id(), width, height);
+    desktop_->x_->sync();
+    return true;
+  }
+  return wlwindow_ && wlwindow_->resize(width, height);
 }
 
 std::optional<ScreenWindow> ScreenWindow::subwindow(Rect place, Millis timeout) const {

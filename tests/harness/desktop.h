@@ -70,6 +70,9 @@ class ScreenWindow {
   void drag(int button, Point from, Point to, int steps = 10) const;
   void scroll(int clicks, int x, int y) const;  // > 0 up (button 4), < 0 down (button 5)
   void close() const;  // as the window manager's close button (Wayland: the compositor's close request)
+  // A new client-area size asked for from outside the program (X11: by
+  // another client; Wayland: by the compositor); false under headless.
+  bool resizeFromOutside(int width, int height) const;
   // The subwindow at `place` in this window's coordinates: under X11 the
   // child with exactly that rectangle, once there is one; elsewhere that
   // part of the window.

@@ -179,6 +179,11 @@ void WaylandBackend::configureDone(WaylandWindow& w) {
         queueShown(w);
     } else {
         queueConfigure(w);
+        // An acknowledged configure applies at the next commit, and the
+        // compositor may hold the screen until then (sway does, for a
+        // while): when the frame there has the size already, no new frame
+        // is coming, so it goes again now.
+        if (w.bufferWidth == w.width && w.bufferHeight == w.height && w.bufferWidth > 0) wl_surface_commit(w.surface);
     }
 }
 
