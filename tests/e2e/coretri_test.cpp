@@ -112,6 +112,8 @@ TEST_P(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
     Program& p = start();
     ScreenWindow w = window(p);
     ASSERT_TRUE(waitUntil([&] { return !isBlack(w.grab().at(120, 500 - 100)); }));
+    // Both pictures compared are taken with the pointer in the same corner.
+    w.movePointer(0, 0);
     Image before = w.grab();
     size_t out = p.stdoutSize(), err = p.stderrSize();
 
@@ -127,6 +129,7 @@ TEST_P(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
     // Once the pop-up's area is redrawn the picture is the one from before
     // (give or take the rasteriser's rounding between two frames).
     keepForFailure(before, "before");
+    w.movePointer(0, 0);
     EXPECT_TRUE(waitUntil([&] { return differingPixels(before, w.grab(), 4) == 0; }))
         << differingPixels(before, w.grab(), 4) << " pixels differ";
     ASSERT_TRUE(w.activate());

@@ -1,9 +1,9 @@
 #pragma once
 // The toolkit's pop-up menus as a test sees them. Under X11: override-redirect
 // windows titled "Quillwin menu" whose _QUILLWIN_MENU_LABELS property lists
-// the item labels, one per line, top to bottom. Under headless: boxes on the
-// screenshot, told apart by the labels they show (menu_pixels.h). Items
-// share the height equally.
+// the item labels, one per line, top to bottom. Under headless and Wayland:
+// boxes on the screenshot, told apart by the labels they show
+// (menu_pixels.h). Items share the height equally.
 
 #include <algorithm>
 #include <optional>
@@ -124,10 +124,15 @@ private:
 
 inline std::string popupLabels(const ShownPopup& popup) { return popup.labels(); }
 
+// Pop-ups are X windows of their own to look up, or else only pixels.
+inline bool popupsAreXWindows(const Desktop& desk) {
+    return desk.backend() == Backend::X11 || desk.backend() == Backend::Xwayland;
+}
+
 // The shown pop-up listing exactly `labels`.
 inline std::optional<ShownPopup> waitForPopup(Desktop& desk, std::string_view labels,
                                               Millis timeout = kDefaultTimeout) {
-    if (!desk.headless()) {
+    if (popupsAreXWindows(desk)) {
         std::optional<XWindow> w = waitForPopup(desk.x11(), labels, timeout);
         if (!w) return std::nullopt;
         return ShownPopup(*w);
@@ -148,13 +153,15 @@ inline std::optional<ShownPopup> waitForPopup(Desktop& desk, std::string_view la
 }
 
 inline bool waitNoPopups(Desktop& desk, Millis timeout = kDefaultTimeout) {
-    if (!desk.headless()) return waitNoPopups(desk.x11(), timeout);
+    if (popupsAreXWindows(desk)) return waitNoPopups(desk.x11(), timeout);
     return waitUntil([&] { return menuBoxes(desk.grabScreen()).empty(); }, timeout);
 }
 
 inline std::optional<ShownPopup> pressMenu(Desktop& desk, const ScreenWindow& window, int button, int wx, int wy,
                                            std::string_view labels) {
     window.press(button, wx, wy);
+    // Off the pop-up's corner (it opens there), so the pointer hides none of it.
+    if (desk.differences().pointerInPictures) window.movePointer(wx - 20, wy - 20);
     return waitForPopup(desk, labels);
 }
 

@@ -30,8 +30,9 @@ const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activ
                                    .placesTopLevels = true, .warpsPointer = true};
 // The compositor keeps showing the last frame; it alone places top-level
 // windows (sway: floating, centred) and no client may move the pointer.
+// Its pictures hold the pointer (a headless output draws it into them).
 const BackendDifferences kWayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
-                                  .placesTopLevels = false, .warpsPointer = false};
+                                  .placesTopLevels = false, .warpsPointer = false, .pointerInPictures = true};
 // sway's X window manager centres new windows too; XWarpPointer moves
 // Xwayland's pointer only while it is over an X window.
 const BackendDifferences kXwayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,

@@ -47,6 +47,7 @@ struct BackendDifferences {
   bool activateFocuses;  // ScreenWindow::activate() moves the keyboard focus; else a click does
   bool placesTopLevels;  // a program-given top-level position is where the window stands
   bool warpsPointer;     // glutWarpPointer moves the pointer
+  bool pointerInPictures = false;  // the pointer shows in grabbed pictures where it stands
 };
 const BackendDifferences& differencesOf(Backend backend);
 
