@@ -44,6 +44,9 @@ protected:
     // tol pixels on each edge); false, with the box seen last, on timeout.
     bool waitForCloud(Rect want, int tol = 2)
     {
+        // A pointer drawn in the picture would count as ink.
+        if (desk.differences().pointerInPictures)
+            win_->movePointer(-30, -30);
         return waitUntil([&] {
             Image img = win_->grab();
             last_box_ = img.boundingBox(isInk);
