@@ -61,12 +61,13 @@ protected:
         return waitUntil([&] { return differingPixels(window_->grab(), expected) == 0; });
     }
     // One motion step: the picture goes straight from before to after, so
-    // any change seen is the whole move. The pointer then rests in a corner,
-    // the same for every picture compared (a compositor's picture shows it).
+    // any change seen is the whole move. Where pictures show the pointer,
+    // it then waits outside the window.
     void dragBy(int button, int dx, int dy) {
         Point from{320, 240 - dy / 2};
         window_->drag(button, from, Point{from.x + dx, from.y + dy}, 1);
-        window_->movePointer(0, 0);
+        if (desk.differences().pointerInPictures)
+            window_->movePointer(-30, -30);
     }
     std::optional<ScreenWindow> window_;
     Image shown_;
