@@ -13,8 +13,6 @@
 
 #include "harness.h"
 
-#include <X11/Xlib.h>  // after the test framework, whose names its macros would clash with
-
 namespace qw::test {
 namespace {
 
@@ -332,13 +330,11 @@ TEST_P(Butterfly, ViewKeysTurnAndScaleAndAResizeUndoesThem) {
         expectPicture(view, 4);
     }
 
-    // A new size, asked for by another client, gives a new projection and
+    // A new size, asked for from outside, gives a new projection and
     // forgets every turn and scaling.
     if (headless())
         return;
-    XServer& x = desk.x11();
-    XResizeWindow(x.display(), window_->x11()->id(), 500, 400);
-    x.sync();
+    ASSERT_TRUE(window_->resizeFromOutside(500, 400));
     ASSERT_TRUE(waitUntil([&] {
         Rect r = window_->geometry();
         return r.width == 500 && r.height == 400;
@@ -365,7 +361,7 @@ TEST_P(Butterfly, RunsFromTheStartAndEscapeEndsIt) {
     EXPECT_EQ("", p().stderrText());
 }
 
-INSTANTIATE_TEST_SUITE_P(, Butterfly, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Butterfly, allBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -2,8 +2,6 @@
 // the triangle in its own projection, and its do-nothing menu.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <string>
 #include <vector>
 
@@ -40,11 +38,10 @@ protected:
             throw std::runtime_error("no coretri window");
         return *w;
     }
-    // Asks for a new client size as any other client may, and waits for it.
-    void resize(const XWindow& w, int width, int height) {
-        XServer& x = desk.x11();
-        XResizeWindow(x.display(), w.id(), unsigned(width), unsigned(height));
-        x.sync();
+    // Asks for a new client size from outside (another client, the
+    // compositor), and waits for it.
+    void resize(const ScreenWindow& w, int width, int height) {
+        ASSERT_TRUE(w.resizeFromOutside(width, height));
         ASSERT_TRUE(waitUntil([&] {
             Rect g = w.geometry();
             return g.width == width && g.height == height;
@@ -112,6 +109,8 @@ TEST_P(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
     Program& p = start();
     ScreenWindow w = window(p);
     ASSERT_TRUE(waitUntil([&] { return !isBlack(w.grab().at(120, 500 - 100)); }));
+    // Both pictures compared are taken with the pointer in the same corner.
+    w.movePointer(0, 0);
     Image before = w.grab();
     size_t out = p.stdoutSize(), err = p.stderrSize();
 
@@ -127,6 +126,7 @@ TEST_P(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
     // Once the pop-up's area is redrawn the picture is the one from before
     // (give or take the rasteriser's rounding between two frames).
     keepForFailure(before, "before");
+    w.movePointer(0, 0);
     EXPECT_TRUE(waitUntil([&] { return differingPixels(before, w.grab(), 4) == 0; }))
         << differingPixels(before, w.grab(), 4) << " pixels differ";
     ASSERT_TRUE(w.activate());
@@ -138,14 +138,14 @@ TEST_P(CoretriTest, MenuEntriesAndOtherKeysChangeNothingAndEscapeEnds) {
     EXPECT_EQ(p.stderrSince(err), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, CoretriTest, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, CoretriTest, allBackends(), backendCaseName);
 
-// Resized by another client: X's own.
-class CoretriOnX11 : public CoretriTest {};
+// Resized from outside, which headless has no way to do.
+class CoretriResized : public CoretriTest {};
 
-TEST_P(CoretriOnX11, CornersKeepTheirPlaceAndTheShapeItsProportions) {
+TEST_P(CoretriResized, CornersKeepTheirPlaceAndTheShapeItsProportions) {
     Program& p = start();
-    XWindow w = *window(p).x11();
+    ScreenWindow w = window(p);
     struct Case {
         int width, height;
     } cases[] = {{500, 500}, {600, 300}, {300, 600}};
@@ -181,7 +181,7 @@ TEST_P(CoretriOnX11, CornersKeepTheirPlaceAndTheShapeItsProportions) {
     EXPECT_EQ(p.stderrText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, CoretriOnX11, x11Only(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, CoretriResized, testing::Values(Backend::X11, Backend::Wayland), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -44,6 +44,9 @@ protected:
     // tol pixels on each edge); false, with the box seen last, on timeout.
     bool waitForCloud(Rect want, int tol = 2)
     {
+        // A pointer drawn in the picture would count as ink.
+        if (desk.differences().pointerInPictures)
+            win_->movePointer(-30, -30);
         return waitUntil([&] {
             Image img = win_->grab();
             last_box_ = img.boundingBox(isInk);
@@ -162,6 +165,6 @@ TEST_P(IfsDustTest, MouseDragPansAndWheelZooms)
     EXPECT_TRUE(waitForCloud(want, 3)) << "drag when zoomed: want " << want << ", saw " << describeBox();
 }
 
-INSTANTIATE_TEST_SUITE_P(, IfsDustTest, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, IfsDustTest, allBackends(), backendCaseName);
 
 }  // namespace

@@ -169,8 +169,8 @@ TEST_P(IfsViewerStartup, MissingFileGivesKochCurveAndEscapeEndsCleanly)
 
 TEST_P(IfsViewerStartup, TruncatedFileEndsWithStatusOneBeforeAnyWindow)
 {
-    std::optional<WindowCreationWatch> watch;
-    if (!desk.headless())
+    std::optional<WindowCreationWatch> watch;  // X alone tells of windows created and gone at once
+    if (desk.backend() == Backend::X11)
         watch.emplace(desk.x11());
     ASSERT_TRUE(!watch || watch->ok());
     Program &p = desk.run(viewer(), {.args = {fixture("truncated.dat")}});
@@ -184,7 +184,7 @@ TEST_P(IfsViewerStartup, TruncatedFileEndsWithStatusOneBeforeAnyWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothViewers, IfsViewerStartup,
-                         testing::Combine(testing::Values("ifsrecur", "ifsdust"), bothBackends()), startupCaseName);
+                         testing::Combine(testing::Values("ifsrecur", "ifsdust"), allBackends()), startupCaseName);
 
 // Window titles are read back from the X server.
 class IfsViewerTitle : public DesktopTest, public testing::WithParamInterface<const char *> {};
@@ -372,6 +372,6 @@ TEST_P(IfsRecurTest, OneMapSystemDrawsNothing)
     EXPECT_EQ(p.stdoutText(), BACK_MESSAGE);
 }
 
-INSTANTIATE_TEST_SUITE_P(, IfsRecurTest, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, IfsRecurTest, allBackends(), backendCaseName);
 
 }  // namespace

@@ -285,6 +285,6 @@ TEST_P(Padgauge, LowerCaseQAndEscapeQuitUpperCaseQDoesNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Padgauge, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Padgauge, allBackends(), backendCaseName);
 
 }  // namespace

@@ -42,13 +42,14 @@ protected:
         shown_ = waitForChange(Image{});
         return p;
     }
-    // The picture once it differs from `before` and holds still.
+    // The picture once it differs from `before` and holds still; the first
+    // one has some red (not a compositor's grey from before the first frame).
     Image waitForChange(const Image& before) {
         Image last, now;
         bool ok = waitUntil([&] {
             now = window_->grab();
             bool settled = !now.empty() && differingPixels(now, last) == 0 &&
-                           (before.empty() ? now.countIf([](Rgb c) { return rampOf(c) != Ramp::Black; }) > 0
+                           (before.empty() ? now.countIf([](Rgb c) { return rampOf(c) == Ramp::Red; }) > 0
                                            : differingPixels(now, before) > 0);
             last = now;
             return settled;
@@ -60,10 +61,13 @@ protected:
         return waitUntil([&] { return differingPixels(window_->grab(), expected) == 0; });
     }
     // One motion step: the picture goes straight from before to after, so
-    // any change seen is the whole move.
+    // any change seen is the whole move. Where pictures show the pointer,
+    // it then waits outside the window.
     void dragBy(int button, int dx, int dy) {
         Point from{320, 240 - dy / 2};
         window_->drag(button, from, Point{from.x + dx, from.y + dy}, 1);
+        if (desk.differences().pointerInPictures)
+            window_->movePointer(-30, -30);
     }
     std::optional<ScreenWindow> window_;
     Image shown_;
@@ -136,7 +140,7 @@ TEST_P(Palettelit, LinkOrderDoesNotMatter) {
     EXPECT_EQ(differingPixels(shown_, picture), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Palettelit, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Palettelit, allBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -168,6 +168,8 @@ inline bool waitNoPopups(Desktop& desk, Millis timeout = kDefaultTimeout) {
 inline std::optional<ShownPopup> pressMenu(Desktop& desk, const ScreenWindow& window, int button, int wx, int wy,
                                            std::string_view labels) {
     window.press(button, wx, wy);
+    // Off the pop-up's corner (it opens there), so the pointer hides none of it.
+    if (desk.differences().pointerInPictures) window.movePointer(wx - 20, wy - 20);
     return waitForPopup(desk, labels);
 }
 

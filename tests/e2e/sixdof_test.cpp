@@ -66,7 +66,7 @@ protected:
     Image start_;
 };
 
-INSTANTIATE_TEST_SUITE_P(, Sixdof, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Sixdof, allBackends(), backendCaseName);
 
 TEST_P(Sixdof, StartsWithTheRedFrontFaceCentred) {
     auto box = start_.boundingBox(isRed);

@@ -501,8 +501,8 @@ TEST_P(SolidshowStartup, WithoutShaderEntryPointsItStopsWithTheWholeList) {
     EXPECT_EQ("", p.stdoutText());
 }
 
-INSTANTIATE_TEST_SUITE_P(, Solidshow, bothBackends(), backendCaseName);
-INSTANTIATE_TEST_SUITE_P(, SolidshowStartup, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Solidshow, allBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, SolidshowStartup, allBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

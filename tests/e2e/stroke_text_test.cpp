@@ -121,6 +121,6 @@ TEST_P(StrokeText, AStrokeCharacterBeforeGlutInitIsReportedAsMisuse) {
     EXPECT_EQ(p.stdoutText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, StrokeText, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, StrokeText, allBackends(), backendCaseName);
 
 }  // namespace

@@ -65,6 +65,7 @@ protected:
         ASSERT_TRUE(w.has_value()) << "no turntable window";
         window_ = *w;
         ASSERT_TRUE(window_->activate());
+        keepPointerOut();
         ASSERT_TRUE(waitUntil([&] {
             start_ = grab();
             return overlayMismatches(start_, kPrompt) == 0 && brightness(centre(start_)) > 100;
@@ -74,7 +75,13 @@ protected:
     Image grab() const { return window_->grab(); }
     static Rgb centre(const Image& img) { return img.at(img.width() / 2, img.height() / 2); }
 
+    // Where pictures show the pointer, it waits outside the window for them.
+    void keepPointerOut() const {
+        if (desk.differences().pointerInPictures)
+            window_->movePointer(-30, -30);
+    }
     Image waitForPicture(const std::function<bool(const Image&)>& condition, const char* what) {
+        keepPointerOut();
         Image img;
         EXPECT_TRUE(waitUntil([&] {
             img = grab();
@@ -199,7 +206,7 @@ TEST_P(Turntable, SpaceTumblesTheTorusAndReportsTheFrameRateWhenStopped) {
     EXPECT_EQ("", program_->stderrText());
 }
 
-INSTANTIATE_TEST_SUITE_P(, Turntable, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Turntable, allBackends(), backendCaseName);
 
 // Full screen as the window manager reports it.
 class TurntableOnX11 : public Turntable {};

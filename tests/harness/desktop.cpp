@@ -16,6 +16,8 @@
 #include "wayland_keys.h"
 #include "virtual_pointer.h"
 
+#include <X11/Xlib.h>  // after the test framework, whose names its macros would clash with
+
 namespace qw::test {
 
 namespace {
@@ -28,8 +30,9 @@ const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activ
                                    .placesTopLevels = true, .warpsPointer = true};
 // The compositor keeps showing the last frame; it alone places top-level
 // windows (sway: floating, centred) and no client may move the pointer.
+// Its pictures hold the pointer (a headless output draws it into them).
 const BackendDifferences kWayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
-                                  .placesTopLevels = false, .warpsPointer = false};
+                                  .placesTopLevels = false, .warpsPointer = false, .pointerInPictures = true};
 // sway's X window manager centres new windows too; XWarpPointer moves
 // Xwayland's pointer only while it is over an X window.
 const BackendDifferences kXwayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
@@ -329,6 +332,15 @@ void ScreenWindow::close() const {
   if (xwindow_) return xwindow_->closeFromWindowManager();
   if (wlwindow_) return wlwindow_->close();
   desktop_->send("window close " + std::to_string(number_) + "\n");
+}
+
+bool ScreenWindow::resizeFromOutside(int width, int height) const {
+  if (xwindow_ && desktop_->x_) {
+    XResizeWindow(desktop_->x_->display(), xwindow_->id(), width, height);
+    desktop_->x_->sync();
+    return true;
+  }
+  return wlwindow_ && wlwindow_->resize(width, height);
 }
 
 std::optional<ScreenWindow> ScreenWindow::subwindow(Rect place, Millis timeout) const {

@@ -47,6 +47,7 @@ struct BackendDifferences {
   bool activateFocuses;  // ScreenWindow::activate() moves the keyboard focus; else a click does
   bool placesTopLevels;  // a program-given top-level position is where the window stands
   bool warpsPointer;     // glutWarpPointer moves the pointer
+  bool pointerInPictures = false;  // the pointer shows in grabbed pictures where it stands
 };
 const BackendDifferences& differencesOf(Backend backend);
 
@@ -70,6 +71,9 @@ class ScreenWindow {
   void drag(int button, Point from, Point to, int steps = 10) const;
   void scroll(int clicks, int x, int y) const;  // > 0 up (button 4), < 0 down (button 5)
   void close() const;  // as the window manager's close button (Wayland: the compositor's close request)
+  // A new client-area size asked for from outside the program (X11: by
+  // another client; Wayland: by the compositor); false under headless.
+  bool resizeFromOutside(int width, int height) const;
   // The subwindow at `place` in this window's coordinates: under X11 the
   // child with exactly that rectangle, once there is one; elsewhere that
   // part of the window.

@@ -40,6 +40,15 @@ void WaylandWindow::close() const {
     ADD_FAILURE() << "sway would not close window " << id_ << ": " << error;
 }
 
+bool WaylandWindow::resize(int width, int height) const {
+  std::string error;
+  const bool ok = sway_->command("[con_id=" + std::to_string(id_) + "] resize set width " + std::to_string(width) +
+                                     " px height " + std::to_string(height) + " px",
+                                 &error);
+  if (!ok) ADD_FAILURE() << "sway would not resize window " << id_ << ": " << error;
+  return ok;
+}
+
 Image WaylandWindow::grab() const {
   const Rect at = geometry();
   Image image = at.empty() ? Image{} : sway_->grab(at);

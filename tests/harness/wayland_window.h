@@ -27,6 +27,8 @@ class WaylandWindow {
   bool activate(Millis timeout = kDefaultTimeout) const;
   // What a user's close does: sway sends the toplevel a close request.
   void close() const;
+  // A new size as the compositor gives it (sway's resize); false if it will not.
+  bool resize(int width, int height) const;
   // The client area as on the output; kept as the test's failure artifact.
   Image grab() const;
 

@@ -180,8 +180,10 @@ void WaylandBackend::configureDone(WaylandWindow& w) {
     } else {
         queueConfigure(w);
         // A configure that changes no size brings no new frame, and the
-        // compositor waits for a commit to take the state it acked.
-        if (!w.gameMode && w.bufferWidth == w.width && w.bufferHeight == w.height) wl_surface_commit(w.surface);
+        // compositor waits for a commit to take the state it acked (sway
+        // holds the screen meanwhile), so the frame there goes again now.
+        if (!w.gameMode && w.bufferWidth == w.width && w.bufferHeight == w.height && w.bufferWidth > 0)
+            wl_surface_commit(w.surface);
     }
 }
 
