@@ -1,8 +1,8 @@
 #pragma once
 // The toolkit's pop-up menus as a test sees them. Under X11: override-redirect
 // windows titled "Quillwin menu" whose _QUILLWIN_MENU_LABELS property lists
-// the item labels, one per line, top to bottom. Under headless: boxes on the
-// screenshot, told apart by the labels they show (menu_pixels.h). Items
+// the item labels, one per line, top to bottom. Under headless and Wayland:
+// boxes on the screenshot (Wayland: grim's picture), told apart by the labels they show (menu_pixels.h). Items
 // share the height equally.
 
 #include <algorithm>
@@ -127,7 +127,7 @@ inline std::string popupLabels(const ShownPopup& popup) { return popup.labels();
 // The shown pop-up listing exactly `labels`.
 inline std::optional<ShownPopup> waitForPopup(Desktop& desk, std::string_view labels,
                                               Millis timeout = kDefaultTimeout) {
-    if (!desk.headless()) {
+    if (!desk.headless() && !desk.wayland()) {
         std::optional<XWindow> w = waitForPopup(desk.x11(), labels, timeout);
         if (!w) return std::nullopt;
         return ShownPopup(*w);
@@ -148,7 +148,7 @@ inline std::optional<ShownPopup> waitForPopup(Desktop& desk, std::string_view la
 }
 
 inline bool waitNoPopups(Desktop& desk, Millis timeout = kDefaultTimeout) {
-    if (!desk.headless()) return waitNoPopups(desk.x11(), timeout);
+    if (!desk.headless() && !desk.wayland()) return waitNoPopups(desk.x11(), timeout);
     return waitUntil([&] { return menuBoxes(desk.grabScreen()).empty(); }, timeout);
 }
 
