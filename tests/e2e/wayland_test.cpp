@@ -151,6 +151,13 @@ TEST_F(WaylandOnly, SubwindowsAreCroppedToEveryAncestor) {
 }
 
 TEST_F(WaylandOnly, PopUpMenusGrabTheSeat) {
+    // Another client in the output's corner, to point at while a menu is open.
+    Program& other = start("warpprobe");
+    auto ow = desk.waitForWindow("warpprobe", Rect{});
+    ASSERT_TRUE(ow && other.waitForStdout("ready\n")) << other.stderrText();
+    ASSERT_TRUE(desk.sway().command("[con_id=" + std::to_string(ow->wayland()->id()) + "] move position 0 0"));
+    ASSERT_TRUE(waitUntil([&] { return ow->geometry().x == 0 && ow->geometry().y == 0; }));
+
     ScreenWindow w = startWinprobe();
     // No pointer on the pictures the menus are found in.
     send("cursor 1 101");
@@ -165,14 +172,19 @@ TEST_F(WaylandOnly, PopUpMenusGrabTheSeat) {
     EXPECT_TRUE(probe_->waitForStdout("menu 1 1\n")) << probe_->stdoutText();
     EXPECT_TRUE(popup->waitGone());
 
-    // Click, then a click on the bare desktop: no choice, and the press
-    // reaches no window of the program.
+    // Click, then over the other client, which the grab keeps the pointer
+    // from, then a click on the bare desktop: no choice, and the press
+    // reaches no window.
     size_t mark = probe_->stdoutSize();
     w.click(3, 200, 200);
     popup = waitForPopup(desk, "one");
     ASSERT_TRUE(popup.has_value());
+    size_t otherMark = other.stdoutSize();
+    for (int x : {150, 160, 170}) desk.movePointer(x, 50);
+    ASSERT_TRUE(waitForPopup(desk, "one").has_value()) << "closed before the click";
+    EXPECT_EQ(other.stdoutSince(otherMark), "");
     const Rect g = w.geometry();
-    desk.movePointer(g.x - 100, g.y - 100);
+    desk.movePointer(g.x - 100, g.y + 300);
     desk.buttonDown(1);
     desk.buttonUp(1);
     EXPECT_TRUE(popup->waitGone());
