@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "popup_menus.h"
+#include "probe_commands.h"
 
 using namespace qw::test;
 
@@ -42,19 +43,8 @@ protected:
         if (!w) throw std::runtime_error("no window");
         return *w;
     }
-    // Sends one command to winprobe and waits for its answer.
-    void send(const std::string& command) {
-        size_t mark = probe_->stdoutSize();
-        ASSERT_TRUE(probe_->writeStdin(command + "\n"));
-        ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "ok " + command + "\n")) << probe_->stdoutSince(mark);
-    }
-    std::string query(int id) {
-        size_t mark = probe_->stdoutSize();
-        send("query " + std::to_string(id));
-        std::string out = probe_->stdoutSince(mark);
-        size_t at = out.find("query " + std::to_string(id) + " ");
-        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
-    }
+    void send(const std::string& command) { sendCommand(*probe_, command); }
+    std::string query(int id) { return queryLine(*probe_, id); }
     // Whether the pixel at (x, y) of the window shows `colour`, once it does.
     bool shows(const ScreenWindow& w, Point at, Rgb colour) {
         return waitUntil([&] {
