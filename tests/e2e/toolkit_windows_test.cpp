@@ -3,6 +3,7 @@
 // subwindow 5 beside it, each printing one line per callback.
 #include "harness.h"
 #include "popup_menus.h"
+#include "probe_commands.h"
 #include "wm.h"
 
 // After the harness: Xlib's macros would break GoogleTest.
@@ -63,20 +64,8 @@ protected:
         EXPECT_TRUE(p.waitForStdout("display 4 ") && p.waitForStdout("display 5 ")) << p.stdoutText();
         return p;
     }
-    // Sends one command and waits for its answer.
-    void send(const std::string& command) {
-        size_t mark = probe_->stdoutSize();
-        ASSERT_TRUE(probe_->writeStdin(command + "\n"));
-        ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "ok " + command + "\n")) << probe_->stdoutSince(mark);
-    }
-    // The query line of window id: "at X Y size W H cursor C ...".
-    std::string query(int id) {
-        size_t mark = probe_->stdoutSize();
-        send("query " + std::to_string(id));
-        std::string out = probe_->stdoutSince(mark);
-        size_t at = out.find("query " + std::to_string(id) + " ");
-        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
-    }
+    void send(const std::string& command) { sendCommand(*probe_, command); }
+    std::string query(int id) { return queryLine(*probe_, id); }
     // winprobe on a server of the test's own, once window 1 shows `drawn`.
     std::unique_ptr<Program> startOn(XServer& server, std::optional<XWindow>& window,
                                      const std::string& drawn = "display 4 ") {
