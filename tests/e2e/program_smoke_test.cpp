@@ -1,6 +1,8 @@
-// Every program on both X servers the X11 backend meets: Xvfb + openbox, and
-// the Xwayland of a Wayland desktop (sway). Each starts, draws its first
-// frame, takes a key and a click where it reads them, and ends as it should.
+// Every program on the desktops it meets: X11 on Xvfb + openbox and on the
+// Xwayland of a Wayland desktop (sway), and natively on that Wayland desktop.
+// Each starts, draws its first frame, takes a key and a click where it reads
+// them, and ends as it should. (Headless runs find windows by place, not
+// title; each program's own tests cover it there.)
 // What each program reads and prints is tested in depth in its own tests;
 // this is the one table of what shows that it works on a server at all.
 
@@ -160,7 +162,7 @@ TEST_P(ProgramSmoke, StartsDrawsTakesInputAndEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ProgramSmoke, ::testing::Combine(x11Servers(), ::testing::ValuesIn(kSmokes)),
+INSTANTIATE_TEST_SUITE_P(, ProgramSmoke, ::testing::Combine(::testing::Values(Backend::X11, Backend::Xwayland, Backend::Wayland), ::testing::ValuesIn(kSmokes)),
                          [](const ::testing::TestParamInfo<Param>& info) {
                            return std::string(std::get<Smoke>(info.param).program) + "_" +
                                   backendName(std::get<Backend>(info.param));
