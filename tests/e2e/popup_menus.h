@@ -89,13 +89,9 @@ inline std::optional<XWindow> pressMenu(const XServer& x, const XWindow& window,
 // Whether the desktop's pop-ups are X windows, or boxes on its screen.
 inline bool popupsAreXWindows(const Desktop& desk) { return !desk.headless() && !desk.wayland(); }
 
-// The picture of the screen the pop-ups are read off. sway draws its cursor
-// into what grim reads, over the corner of a menu opened at the pointer, so
-// it is hidden a moment after each motion.
-inline Image popupScreen(Desktop& desk) {
-    if (desk.wayland() && !desk.sway().command("seat - hide_cursor 1")) ADD_FAILURE() << "sway kept the cursor";
-    return desk.grabScreen();
-}
+// The picture of the screen the pop-ups are read off (under Wayland without
+// the cursor: sway.h).
+inline Image popupScreen(Desktop& desk) { return desk.grabScreen(); }
 
 // A shown pop-up on either backend.
 class ShownPopup {
