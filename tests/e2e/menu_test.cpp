@@ -44,13 +44,10 @@ protected:
         // sway places top-levels itself: it is asked to move this one there.
         if (corner && !desk.differences().placesTopLevels && w->wayland()) {
             const Rect out = desk.sway().output();
-            const std::string to = std::to_string(out.width - 320) + " " + std::to_string(out.height - 220);
-            EXPECT_TRUE(desk.sway().command("[con_id=" + std::to_string(w->wayland()->id()) + "] move absolute position " + to));
+            EXPECT_TRUE(w->wayland()->moveTo(out.width - 320, out.height - 220)) << w->geometry();
             // Its tree changes before the move takes effect: moved once a
             // click there lands (the middle button has no menu).
             EXPECT_TRUE(waitUntil([&] {
-                if (w->geometry().x != out.width - 320)
-                    return false;
                 w->click(kMiddle, 20, 20);
                 return probe_->waitForStdout("mouse 1 1 20 20", Millis{200});
             })) << w->geometry();

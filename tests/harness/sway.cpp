@@ -176,6 +176,7 @@ void Sway::start() {
          << "default_border none\n"
          << "default_floating_border none\n"
          << "focus_follows_mouse no\n"
+         << "seat seat0 xcursor_theme " << kBlankCursorTheme << " 24\n"
          << "xwayland " << (options_.xwayland ? "enable" : "disable") << "\n";
   if (options_.xwayland) {
     // Xwayland's sockets go where every X server's do; on a clean machine
