@@ -238,12 +238,21 @@ TEST_F(Eventtrace, KeysRepeatInTheSubwindowsOnly) {
 // the second at 640,140 with its subwindow 300 down and that one's 300 across.
 class EventtraceOnBoth : public BackendTest, protected EventLog {
 protected:
+    // Answered first: a Wayland window shows once the loop runs.
     void startAndAnswer() {
         program_ = &run("eventtrace");
         ASSERT_TRUE(program_->waitForStdout(kPrompt)) << program_->stdoutText();
+        answer();
+        ASSERT_FALSE(HasFatalFailure());
         auto main = desk.waitForWindow("Callback Demo", Rect{140, 140, 500, 250}, 1);
         auto second = desk.waitForWindow("Second Window", Rect{640, 140, 600, 600}, 2);
         ASSERT_TRUE(main && second);
+        // Where sway stacks both in the middle, they are moved apart to
+        // where the program asks for them.
+        if (!desk.differences().placesTopLevels && main->wayland()) {
+            ASSERT_TRUE(main->wayland()->moveTo(140, 140));
+            ASSERT_TRUE(second->wayland()->moveTo(640, 140));
+        }
         main_ = *main;
         second_ = *second;
         auto sub = second_->subwindow(Rect{0, 300, 600, 300});
@@ -252,7 +261,6 @@ protected:
         auto subsub = sub_->subwindow(Rect{300, 0, 300, 300});
         ASSERT_TRUE(subsub);
         subsub_ = *subsub;
-        answer();
     }
 
     // Where activating gives no focus, a click does: the middle button has
@@ -451,7 +459,7 @@ TEST_P(EventtraceOnBoth, KeysPressedInAMenuReleaseIntoIt) {
         << since(mark);
 }
 
-INSTANTIATE_TEST_SUITE_P(, EventtraceOnBoth, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, EventtraceOnBoth, allBackends(), backendCaseName);
 
 bool isInk(Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }
 

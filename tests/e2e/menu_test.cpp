@@ -41,11 +41,36 @@ protected:
         auto w = desk.waitForWindow("menuprobe", place);
         if (!w)
             throw std::runtime_error("menuprobe window did not appear");
+        // sway places top-levels itself: it is asked to move this one there.
+        if (corner && !desk.differences().placesTopLevels && w->wayland()) {
+            const Rect out = desk.sway().output();
+            EXPECT_TRUE(w->wayland()->moveTo(out.width - 320, out.height - 220)) << w->geometry();
+            // Its tree changes before the move takes effect: moved once a
+            // click there lands (the middle button has no menu).
+            EXPECT_TRUE(waitUntil([&] {
+                w->click(kMiddle, 20, 20);
+                return probe_->waitForStdout("mouse 1 1 20 20", Millis{200});
+            })) << w->geometry();
+        }
         std::sscanf(probe_->stdoutText().c_str(), "ready window %d top %d sub %d items %d", &ids_.window, &ids_.top,
                     &ids_.sub, &ids_.items);
         return *w;
     }
-    Rect screenRect() { return headless() ? kHeadlessScreen : desk.x11().screen(); }
+    Rect screenRect() {
+        if (headless())
+            return kHeadlessScreen;
+        return desk.wayland() ? desk.sway().output() : desk.x11().screen();
+    }
+
+    // Waits until item `index` of the pop-up shows lit, unlike the item
+    // beside it: the pointer's move over it has been drawn.
+    static bool waitLit(const ShownPopup& popup, int index) {
+        const int other = index == 0 ? 1 : 0;
+        return waitUntil([&] {
+            Image shot = popup.grab();
+            return !shot.empty() && shot.dominant(popupItemRow(popup, index)) != shot.dominant(popupItemRow(popup, other));
+        });
+    }
 
     std::vector<std::string> lines() const { return probe_->stdoutLines(); }
 
@@ -204,6 +229,8 @@ TEST_P(MenuTest, EscapeOutsideClickAndOutsideReleaseCloseWithoutChoice) {
         Point beta = popupItemCentre(*popup, 1);
         desk.movePointer(beta.x, beta.y);
         ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "status 1"));
+        // Closed once the highlight is up, not while it is being drawn.
+        ASSERT_TRUE(waitLit(*popup, 1));
         c.close(desk, client);
         ASSERT_TRUE(probe_->waitForStdoutAfter(mark, "status 0"));
         EXPECT_TRUE(waitNoPopups(desk));
@@ -395,7 +422,7 @@ TEST_P(MenuTestOnX11, HugeMenusStayWithinTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, MenuTest, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, MenuTest, allBackends(), backendCaseName);
 INSTANTIATE_TEST_SUITE_P(, MenuTestOnX11, x11Only(), backendCaseName);
 
 }  // namespace

@@ -89,10 +89,8 @@ inline std::optional<XWindow> pressMenu(const XServer& x, const XWindow& window,
 // Whether the desktop's pop-ups are X windows, or boxes on its screen.
 inline bool popupsAreXWindows(const Desktop& desk) { return !desk.headless() && !desk.wayland(); }
 
-// The picture of the screen the pop-ups are read off. Where the pointer shows
-// in it (differences().pointerInPictures), pressMenu keeps the pointer off the
-// corner where a menu opens. (sway's hide_cursor is no way out: with it, a
-// menu held open by its button stays open after the release.)
+// The picture of the screen the pop-ups are read off (under Wayland without
+// the cursor: sway.h).
 inline Image popupScreen(Desktop& desk) { return desk.grabScreen(); }
 
 // A shown pop-up on either backend.

@@ -84,7 +84,7 @@ protected:
     // The screen at its present size (under X11, the root window's, which
     // follows a video mode switch).
     Image screenNow() {
-        if (headless())
+        if (headless() || desk.wayland())
             return desk.grabScreen();
         Display* d = desk.x11().display();
         return XWindow(d, DefaultRootWindow(d)).grab();
@@ -337,7 +337,7 @@ TEST_P(SamplerWindows, ClosingATopLevelWindowEndsTheLoop) {
     EXPECT_EQ(p.stdoutLines().back(), "glutMainLoop() termination works fine!");
 }
 
-INSTANTIATE_TEST_SUITE_P(, SamplerWindows, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, SamplerWindows, allBackends(), backendCaseName);
 INSTANTIATE_TEST_SUITE_P(, Sampler, x11Only(), backendCaseName);
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_P(TickMenuMenus, ANewPeriodStartsAfterThePendingTick) {
     EXPECT_LT(fastIntervals[fastIntervals.size() / 2], 600) << "then every 250 ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, TickMenuMenus, testing::Combine(bothBackends(), testing::ValuesIn(kVariants)),
+INSTANTIATE_TEST_SUITE_P(Programs, TickMenuMenus, testing::Combine(allBackends(), testing::ValuesIn(kVariants)),
                          variantCaseName);
 
 }  // namespace

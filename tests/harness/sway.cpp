@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "blank_cursor_theme.h"
 #include "process.h"
 #include "scratch_dir.h"
 #include "virtual_pointer.h"
@@ -155,12 +156,19 @@ Sway::Sway(const Options& options) : options_(options) {
 
 Sway::~Sway() { stop(); }
 
+std::string Sway::cursorPath() const { return dir_ + "/cursors"; }
+
+std::vector<std::string> Sway::clientEnv() const {
+  return {"WAYLAND_DISPLAY=" + socket_, "XCURSOR_PATH=" + cursorPath(), std::string("XCURSOR_THEME=") + kBlankCursorTheme};
+}
+
 void Sway::start() {
   const RunAs as = swayUser();
   dir_ = makeScratchDirectory("qw-sway-");
   if (as.uid != uid_t(-1) && chown(dir_.c_str(), as.uid, as.gid) != 0)
     throw std::runtime_error("chown " + dir_ + ": " + std::strerror(errno));
   chmod(dir_.c_str(), 0700);
+  writeBlankCursorTheme(cursorPath());
 
   std::ofstream config(dir_ + "/config");
   config << "output HEADLESS-1 resolution " << options_.width << "x" << options_.height << " position 0 0\n"
@@ -168,6 +176,7 @@ void Sway::start() {
          << "default_border none\n"
          << "default_floating_border none\n"
          << "focus_follows_mouse no\n"
+         << "seat seat0 xcursor_theme " << kBlankCursorTheme << " 24\n"
          << "xwayland " << (options_.xwayland ? "enable" : "disable") << "\n";
   if (options_.xwayland) {
     // Xwayland's sockets go where every X server's do; on a clean machine
@@ -191,7 +200,8 @@ void Sway::start() {
   spec.argv = {"sway", "-c", dir_ + "/config"};
   // Nothing of the caller's desktop: sway would nest in it.
   spec.env = {"PATH=/usr/bin:/bin", "HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "WLR_BACKENDS=headless",
-              "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
+              "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "XCURSOR_PATH=" + cursorPath(),
+              std::string("XCURSOR_THEME=") + kBlankCursorTheme};
   spec.uid = as.uid;
   spec.gid = as.gid;
   pid_ = spawnLogged(spec, dir_ + "/log");

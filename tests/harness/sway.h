@@ -56,8 +56,10 @@ class Sway {
   const std::string& xDisplay() const { return xDisplay_; }   // ":N" under Xwayland, else ""
   pid_t pid() const { return pid_; }
   Rect output() const { return Rect{0, 0, options_.width, options_.height}; }
-  // The environment a client of this desktop gets on top of the caller's.
-  std::vector<std::string> clientEnv() const { return {"WAYLAND_DISPLAY=" + socket_}; }
+  // The environment a client of this desktop gets on top of the caller's:
+  // its socket, and the cursor theme sway uses too, whose arrows are clear
+  // (blank_cursor_theme.h), so that grim's pictures hold no cursor.
+  std::vector<std::string> clientEnv() const;
 
   // IPC: a command ("[con_id=5] kill"), true when sway ran it.
   bool command(const std::string& text, std::string* error = nullptr) const;
@@ -84,6 +86,7 @@ class Sway {
 
  private:
   void start();
+  std::string cursorPath() const;
   bool runTool(const std::string& tool, const std::vector<std::string>& args, Millis timeout,
                std::string* error) const;
 

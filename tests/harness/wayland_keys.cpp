@@ -57,14 +57,15 @@ WaylandKey waylandKey(std::string_view key) {
 
 std::vector<std::string> wtypePress(std::string_view key) {
   const WaylandKey k = waylandKey(key);
-  if (!k.modifier.empty()) return {"-M", k.modifier};
+  // The modifier's state and its key too: X reports both.
+  if (!k.modifier.empty()) return {"-M", k.modifier, "-P", std::string(key)};
   if (k.shift) return {"-M", "shift", "-P", k.keysym};
   return {"-P", k.keysym};
 }
 
 std::vector<std::string> wtypeRelease(std::string_view key) {
   const WaylandKey k = waylandKey(key);
-  if (!k.modifier.empty()) return {"-m", k.modifier};
+  if (!k.modifier.empty()) return {"-p", std::string(key), "-m", k.modifier};
   if (k.shift) return {"-p", k.keysym, "-m", "shift"};
   return {"-p", k.keysym};
 }

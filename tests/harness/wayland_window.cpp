@@ -34,6 +34,16 @@ bool WaylandWindow::activate(Millis timeout) const {
   return waitUntil([&] { return hasFocus(); }, timeout);
 }
 
+bool WaylandWindow::moveTo(int x, int y, Millis timeout) const {
+  std::string error;
+  const std::string to = std::to_string(x) + " " + std::to_string(y);
+  if (!sway_->command("[con_id=" + std::to_string(id_) + "] move absolute position " + to, &error)) {
+    ADD_FAILURE() << "sway would not move window " << id_ << ": " << error;
+    return false;
+  }
+  return waitUntil([&] { const Rect g = geometry(); return g.x == x && g.y == y; }, timeout);
+}
+
 void WaylandWindow::close() const {
   std::string error;
   if (!sway_->command("[con_id=" + std::to_string(id_) + "] kill", &error))

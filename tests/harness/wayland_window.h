@@ -25,6 +25,9 @@ class WaylandWindow {
 
   // Focused through sway, as a click on it would; waits for the focus.
   bool activate(Millis timeout = kDefaultTimeout) const;
+  // Moved by sway to (x, y) of the output, as a user's drag would; waits
+  // until its tree has it there (input may follow a moment later).
+  bool moveTo(int x, int y, Millis timeout = kDefaultTimeout) const;
   // What a user's close does: sway sends the toplevel a close request.
   void close() const;
   // A new size as the compositor gives it (sway's resize); false if it will not.

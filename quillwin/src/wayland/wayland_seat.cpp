@@ -238,6 +238,15 @@ void WaylandBackend::pointerEnter(uint32_t serial, wl_surface* surface, double x
     Event& e = queue_.back();
     surfaceToProgram(w->view, x, y, e.x, e.y);
     e.modifiers = heldModifiers();
+    // The move that brought the pointer in is a motion there too, as X
+    // reports it after the crossing.
+    const Event entered = e;
+    queue(EventType::Motion, *w);
+    Event& m = queue_.back();
+    m.x = entered.x;
+    m.y = entered.y;
+    m.buttons = buttonsHeld_;
+    m.modifiers = entered.modifiers;
     applyCursor();
 }
 
