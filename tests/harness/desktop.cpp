@@ -30,7 +30,9 @@ const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activ
                                    .placesTopLevels = true, .warpsPointer = true};
 // The compositor keeps showing the last frame; it alone places top-level
 // windows (sway: floating, centred) and no client may move the pointer.
-// Its pictures hold the pointer (a headless output draws it into them).
+// A headless output draws the pointer into its pictures; the test desktop's
+// cursor theme is blank, but the tests still keep the pointer off what they
+// compare, so a theme that shows through does no harm.
 const BackendDifferences kWayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
                                   .placesTopLevels = false, .warpsPointer = false, .pointerInPictures = true};
 // sway's X window manager centres new windows too; XWarpPointer moves
