@@ -375,6 +375,12 @@ TEST_P(Solidshow, CountsTooSmallDrawNothingUntilRaisedAgain) {
         SCOPED_TRACE(c.what);
         press(c.keys);
         Image img = pictureAfter(c.line);
+        // The frame before the new state may still be what a loaded machine
+        // shows first; only the new state's picture ends the wait.
+        auto shows = [&](const Image& i) {
+            return shapeBox(i, true).has_value() == c.drawn && shapeBox(i, false).has_value() == c.drawn;
+        };
+        if (!shows(img)) waitUntil([&] { return shows(img = grab()); }, Millis{3000});
         EXPECT_EQ(c.drawn, shapeBox(img, true).has_value());
         EXPECT_EQ(c.drawn, shapeBox(img, false).has_value());
     }
