@@ -388,10 +388,6 @@ TEST_P(Solidshow, CountsTooSmallDrawNothingUntilRaisedAgain) {
 }
 
 TEST_P(Solidshow, NormalsStickOutOnNAndGoAgain) {
-    // Under sway with every core busy the settled picture after the keys is
-    // not seen within the wait; it passes alone. Off in CI's loaded run
-    // until that is understood.
-    if (desk.wayland() && std::getenv("CI")) GTEST_SKIP() << "flaky on Wayland under load";
     // The sphere keeps its outline while it turns; normals a quarter of its
     // radius long widen it on every side.
     press({"i", "Page_Down", "Page_Down", "Page_Down", "Page_Down"});
@@ -404,7 +400,16 @@ TEST_P(Solidshow, NormalsStickOutOnNAndGoAgain) {
         }));
         return box.value_or(Rect{});
     };
+    // The line can show before the last shape's frames are gone: the sphere's
+    // outline is the one that stays put over a few pictures in a row.
     Rect plain = outline(true);
+    int same = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        Rect now = outline(true);
+        same = std::abs(now.width - plain.width) <= 1 && std::abs(now.height - plain.height) <= 1 ? same + 1 : 0;
+        plain = now;
+        return same >= 3;
+    })) << "the sphere's outline never settled";
 
     struct Case {
         const char* what;
