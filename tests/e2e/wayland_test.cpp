@@ -220,6 +220,31 @@ TEST_F(WaylandOnly, HeldKeysRepeatUnlessTheWindowIgnoresRepeats) {
     }
 }
 
+// The toolkit makes the repeats, so a key let go while a callback kept the
+// program from reading must not repeat once the callback returns. butterfly's
+// M blocks in a console dialogue until three answers come.
+TEST_F(WaylandOnly, AKeyLetGoWhileACallbackBlocksDoesNotRepeatAfterIt) {
+    Program& p = start("butterfly");
+    auto w = desk.waitForWindow("Lorenz Attractor", Rect{});
+    ASSERT_TRUE(w.has_value()) << p.stderrText();
+    ASSERT_TRUE(w->activate());
+    const std::string sigma = "Please enter new value for <sigma> (default 10.000000, currently 10.000000): ";
+    size_t mark = p.stdoutSize();
+    desk.keyDown("m");
+    ASSERT_TRUE(p.waitForStdoutAfter(mark, sigma)) << p.stdoutSince(mark);
+    desk.keyUp("m");
+    // Longer than the wait before a held key repeats.
+    EXPECT_FALSE(p.waitForStdoutAfter(mark, "<b>", Millis{1500}));
+    for (const char* next : {"<b>", "<r>"}) {
+        ASSERT_TRUE(p.writeStdin("\n"));
+        ASSERT_TRUE(p.waitForStdoutAfter(mark, next)) << p.stdoutSince(mark);
+    }
+    ASSERT_TRUE(p.writeStdin("\n"));
+    EXPECT_FALSE(waitUntil([&] { return countOf(p.stdoutSince(mark), "<sigma>") > 1; }, Millis{1500}))
+        << p.stdoutSince(mark);
+    EXPECT_TRUE(p.running());
+}
+
 TEST_F(WaylandOnly, FullScreenCoversTheOutputAndLeavingRestoresTheSize) {
     ScreenWindow w = startWinprobe();
     const Rect before = w.geometry();

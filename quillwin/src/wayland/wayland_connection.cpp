@@ -279,6 +279,7 @@ void WaylandBackend::pendingEvents(std::vector<Event>& out) {
         wl_display_cancel_read(display_);
     }
     dispatchOrDie(wl_display_dispatch_pending(display_));
+    if (keyboard_) keyboard_->dispatchDueRepeats();
     if (menuHooks_ && menuHooks_->paintPending()) {
         menuHooks_->paintPendingLevels();
         flush();
@@ -291,6 +292,7 @@ bool WaylandBackend::hasBufferedEvents() {
     if (!queue_.empty()) return true;
     if (!display_) return false;
     if (menuHooks_ && menuHooks_->paintPending()) return true;
+    if (keyboard_ && keyboard_->repeatDue()) return true;
     // EGL reads the socket for its own queue; ours may have been filled so.
     if (wl_display_prepare_read(display_) != 0) return true;
     wl_display_cancel_read(display_);

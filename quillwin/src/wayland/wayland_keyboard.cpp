@@ -61,7 +61,7 @@ WaylandKeyboard::WaylandKeyboard(wl_keyboard* keyboard, XkbKeyboard::EventSink s
     // glutSetKeyRepeat may have been called before this keyboard came.
     keys_.setRepeatMode(state().keyRepeatMode, nowMs());
     if (timerFd_ >= 0)
-        addPollSource(timerFd_, [this] { dispatchDueRepeats(); });
+        addPollSource(timerFd_, [this] { drainTimer(); });
     if (keyboard_)
         wl_keyboard_add_listener(keyboard_, &kListener, this);
 }
@@ -84,17 +84,17 @@ void WaylandKeyboard::setRepeatMode(int glutMode) {
     armTimer();
 }
 
-int WaylandKeyboard::msUntilNextRepeat() const {
-    const int64_t ms = keys_.msUntilNextRepeat(nowMs());
-    return ms > INT32_MAX ? INT32_MAX : int(ms);
+bool WaylandKeyboard::repeatDue() const { return keys_.msUntilNextRepeat(nowMs()) == 0; }
+
+void WaylandKeyboard::drainTimer() {
+    uint64_t expirations;
+    ssize_t ignored = read(timerFd_, &expirations, sizeof expirations);
+    (void)ignored;
 }
 
 void WaylandKeyboard::dispatchDueRepeats() {
-    if (timerFd_ >= 0) {
-        uint64_t expirations;
-        ssize_t ignored = read(timerFd_, &expirations, sizeof expirations);
-        (void)ignored;
-    }
+    if (!repeatDue())
+        return;
     keys_.dispatchDueRepeats(nowMs());
     armTimer();
 }

@@ -1,5 +1,5 @@
 // A seat's wl_keyboard: its events go to an XkbKeyboard, and the key repeat
-// the toolkit makes runs on a timerfd that the main loop polls.
+// the toolkit makes runs on a timerfd that wakes the main loop.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +34,11 @@ public:
     // For pop-up menus: see XkbKeyboard::KeyFilter.
     void setKeyFilter(XkbKeyboard::KeyFilter filter) { keys_.setKeyFilter(std::move(filter)); }
 
-    // For a loop that waits with a timeout rather than on the timer's fd.
-    int msUntilNextRepeat() const;
+    // Makes the repeats due by now. Called only once the compositor's events
+    // have been read: a release waiting unread in the socket (the program
+    // was busy in a callback) must stop the key before it repeats.
+    bool repeatDue() const;
     void dispatchDueRepeats();
-    int repeatTimerFd() const { return timerFd_; }
 
     // Milliseconds on the monotonic clock.
     static int64_t nowMs();
@@ -52,6 +53,7 @@ public:
 
 private:
     void armTimer();
+    void drainTimer();  // the timer only wakes the loop
 
     wl_keyboard* keyboard_;
     SurfaceLookup windowOf_;
