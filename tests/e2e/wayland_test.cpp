@@ -354,10 +354,6 @@ TEST_F(WaylandOnly, TopLevelPositionAndWarpAreRefusedWithOneWarningEach) {
 // Game mode at a size the output does not have is scaled to it, with no
 // refusal, and reported as asked for.
 TEST_F(WaylandOnly, GameModeAtAnotherSizeIsScaledToTheOutput) {
-    // With every core busy, sway sometimes shows the game window floating at
-    // its first size instead of full screen; it passes alone. Off in CI's
-    // loaded run until that race is understood.
-    if (std::getenv("CI")) GTEST_SKIP() << "flaky on Wayland under load";
     Program& p = start("gameprobe", {"loop"});
     ASSERT_TRUE(p.waitForStdout("before: "));
     p.writeStdin("\n");
@@ -372,7 +368,7 @@ TEST_F(WaylandOnly, GameModeAtAnotherSizeIsScaledToTheOutput) {
         Image screen = desk.grabScreen();
         // All but the pointer's image.
         return screen.width() == 1280 && screen.count(sky, 3) > 1280 * 1024 - 32 * 32;
-    }));
+    })) << desk.sway().tree();
     EXPECT_EQ(p.stderrText().find("800x600"), std::string::npos) << p.stderrText();
 }
 

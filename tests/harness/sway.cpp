@@ -170,9 +170,12 @@ void Sway::start() {
   chmod(dir_.c_str(), 0700);
   writeBlankCursorTheme(cursorPath());
 
+  // Windows float, as on a stacking desktop. Untitled ones (game mode's) do
+  // not: sway may apply the rule after a window's own full-screen request
+  // and leave it floating at its first size.
   std::ofstream config(dir_ + "/config");
   config << "output HEADLESS-1 resolution " << options_.width << "x" << options_.height << " position 0 0\n"
-         << "for_window [title=\".*\"] floating enable\n"
+         << "for_window [title=\".+\"] floating enable\n"
          << "default_border none\n"
          << "default_floating_border none\n"
          << "focus_follows_mouse no\n"

@@ -8,6 +8,7 @@
 // input to close.
 #include <quillwin/quillwin.h>
 
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,8 +44,15 @@ static void report(const char* step)
     fflush(stdout);
 }
 
+static int exited;  // glutExit has been called: no more loop passes
+
+// The loop keeps running meanwhile: a compositor shows a window full screen
+// only once its client has answered the configure events that say so.
 static void waitLine(void)
 {
+    struct pollfd in = {0, POLLIN, 0};
+    while (!exited && poll(&in, 1, 10) == 0)
+        glutMainLoopEvent();
     char line[64];
     if (!fgets(line, sizeof line, stdin))
         exit(0);
@@ -63,6 +71,8 @@ static int enter(const char* mode)
 
 int main(int argc, char** argv)
 {
+    // Unbuffered, so a line read leaves no other behind the poll's back.
+    setvbuf(stdin, NULL, _IONBF, 0);
     glutInit(&argc, argv);
     const char* way = argc > 1 ? argv[1] : "exit";
     glutCreateWindow("gameprobe");
@@ -105,6 +115,7 @@ int main(int argc, char** argv)
     } else if (strcmp(way, "glutexit") == 0) {
         waitLine();
         glutExit();
+        exited = 1;
         printf("left\n");
         fflush(stdout);
         waitLine();
