@@ -42,16 +42,20 @@ protected:
         auto w = desk.waitForWindow("menuprobe", place);
         if (!w)
             throw std::runtime_error("menuprobe window did not appear");
-        // sway places top-levels itself: it is asked to move this one there.
-        if (corner && !desk.differences().placesTopLevels && w->wayland()) {
-            const Rect out = desk.sway().output();
-            EXPECT_TRUE(w->wayland()->moveTo(out.width - 320, out.height - 220)) << w->geometry();
-            // Its tree changes before the move takes effect: moved once a
-            // click there lands (the middle button has no menu).
+        if (w->wayland()) {
+            // sway places top-levels itself: it is asked to move this one there.
+            if (corner && !desk.differences().placesTopLevels) {
+                const Rect out = desk.sway().output();
+                EXPECT_TRUE(w->wayland()->moveTo(out.width - 320, out.height - 220)) << w->geometry();
+            }
+            // Its tree changes before the window takes input where the tree
+            // says: it does once a click there lands (the middle button has
+            // no menu). The clicks are not the case's own lines.
             EXPECT_TRUE(waitUntil([&] {
                 w->click(kMiddle, 20, 20);
                 return probe_->waitForStdout("mouse 1 1 20 20", Millis{200});
             })) << w->geometry();
+            ownLinesFrom_ = probe_->stdoutLines().size();
         }
         std::sscanf(probe_->stdoutText().c_str(), "ready window %d top %d sub %d items %d", &ids_.window, &ids_.top,
                     &ids_.sub, &ids_.items);
@@ -73,7 +77,12 @@ protected:
         });
     }
 
-    std::vector<std::string> lines() const { return probe_->stdoutLines(); }
+    // The case's own lines: after the clicks that find the window ready.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> all = probe_->stdoutLines();
+        all.erase(all.begin(), all.begin() + std::min(ownLinesFrom_, all.size()));
+        return all;
+    }
 
     // Lines starting with one of the prefixes, in order.
     std::vector<std::string> linesStarting(std::initializer_list<std::string_view> prefixes) const {
@@ -101,6 +110,7 @@ protected:
 
     Program* probe_ = nullptr;
     Ids ids_;
+    size_t ownLinesFrom_ = 0;
 };
 
 // The cases that need X itself: XInput, pop-ups read or destroyed through X.
@@ -271,10 +281,6 @@ TEST_P(MenuTestOnX11, MenuChangedWhileShownRedrawsAndStillChooses) {
 }
 
 TEST_P(MenuTest, DestroyingAShownMenuClosesThePopUpAndLeavesADeadItem) {
-    // Under sway with every core busy the dead item's pop-up is sometimes not
-    // seen to close within the wait; it passes alone. Off in CI's loaded run
-    // until that is understood.
-    if (desk.wayland() && std::getenv("CI")) GTEST_SKIP() << "flaky on Wayland under load";
     ScreenWindow window = start({"doomed"});
     auto top = pressMenu(desk, window, kRight, 40, 40, kTopLabels);
     ASSERT_TRUE(top);
