@@ -80,6 +80,7 @@ struct WaylandWindow {
 
     wl_callback* frameCallback = nullptr;  // the last frame's "done" not yet come
     int64_t frameAskedMs = 0;
+    bool presentPending = false;  // single-buffered: drawn since the frame in flight
 };
 
 inline WaylandWindow* asWayland(NativeWindow* n) { return reinterpret_cast<WaylandWindow*>(n); }
@@ -227,6 +228,7 @@ private:
     EGLConfig chooseWindowConfig(const PixelFormatRequest& format, bool doubleBuffer, std::string& error);
     bool createEglSurface(WaylandWindow& w, std::string& error);
     void present(WaylandWindow& w);
+    void presentPendingFrames();
 
     // wayland_toplevel.cpp: the shell's part of a top-level, decorated by
     // the compositor or, where it draws none, by libdecor.

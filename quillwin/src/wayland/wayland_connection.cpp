@@ -280,6 +280,7 @@ void WaylandBackend::pendingEvents(std::vector<Event>& out) {
     }
     dispatchOrDie(wl_display_dispatch_pending(display_));
     if (keyboard_) keyboard_->dispatchDueRepeats();
+    presentPendingFrames();
     if (menuHooks_ && menuHooks_->paintPending()) {
         menuHooks_->paintPendingLevels();
         flush();

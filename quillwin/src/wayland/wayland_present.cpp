@@ -1,6 +1,7 @@
 // EGL windows: one context and wl_egl_window per window, frames presented
-// at glutSwapBuffers (double-buffered) or after each display callback
-// (single-buffered), and paced by the compositor's frame callbacks.
+// at glutSwapBuffers (double-buffered), paced by the compositor's frame
+// callbacks; single-buffered windows draw unpaced, as they do on X, and the
+// picture goes out at most once a frame.
 #include <time.h>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ namespace {
 // A frame callback that has not come by then is taken as lost: drawing
 // goes on at this slow pace rather than stopping for good.
 constexpr int64_t kFrameGiveUpMs = 1000;
+// A single-buffered window whose frame has not been shown by then is taken
+// as hidden: its drawing waits for the frame, so a hidden window costs no
+// CPU.
+constexpr int64_t kSingleBufferedHiddenMs = 100;
 
 int64_t nowMs() {
     timespec t{};
@@ -88,6 +93,7 @@ void WaylandBackend::present(WaylandWindow& w) {
     WaylandWindow* was = current_;
     if (was != &w && !makeCurrent(asNative(&w))) return;
     if (w.frameCallback) wl_callback_destroy(w.frameCallback);
+    w.presentPending = false;
     w.frameCallback = wl_surface_frame(w.surface);
     wl_callback_add_listener(w.frameCallback, &kFrameListener, &w);
     w.frameAskedMs = nowMs();
@@ -107,14 +113,30 @@ void WaylandBackend::swapBuffers(NativeWindow* window) {
     if (WaylandWindow* w = asWayland(window)) present(*w);
 }
 
+// Single-buffered drawing goes on into the preserved buffer while a frame is
+// in flight; what it adds goes out when that frame has been shown.
 void WaylandBackend::displayDone(NativeWindow* window) {
-    if (WaylandWindow* w = asWayland(window)) present(*w);
+    WaylandWindow* w = asWayland(window);
+    if (!w) return;
+    if (w->frameCallback && !w->doubleBuffer && nowMs() - w->frameAskedMs < kFrameGiveUpMs) {
+        w->presentPending = true;
+        glFlush();
+        return;
+    }
+    present(*w);
 }
 
 bool WaylandBackend::readyToDraw(NativeWindow* window) {
     WaylandWindow* w = asWayland(window);
     if (!w || !w->frameCallback) return true;
-    return nowMs() - w->frameAskedMs >= kFrameGiveUpMs;
+    const int64_t waited = nowMs() - w->frameAskedMs;
+    if (!w->doubleBuffer && waited < kSingleBufferedHiddenMs) return true;
+    return waited >= kFrameGiveUpMs;
+}
+
+void WaylandBackend::presentPendingFrames() {
+    for (WaylandWindow* w : records_)
+        if (w->presentPending && !w->frameCallback) present(*w);
 }
 
 void WaylandBackend::frameDone(WaylandWindow& w) {
