@@ -12,6 +12,7 @@
 
 #include "core/quote.h"
 #include "core/report.h"
+#include "x11_broken_pipe.h"
 #include "x11_display_setup.h"
 #include "x11_internal.h"
 #include "x11_touch.h"
@@ -100,6 +101,7 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
         return false;
     }
     if (synchronous) XSynchronize(dpy_, True);
+    watchConnectionForBrokenPipe(ConnectionNumber(dpy_));
     screen_ = DefaultScreen(dpy_);
     root_ = RootWindow(dpy_, screen_);
     displayName_ = DisplayString(dpy_);
@@ -109,6 +111,7 @@ bool X11Backend::open(const std::string& displayName, bool synchronous, std::str
         glxMajor < 1 || (glxMajor == 1 && glxMinor < 3)) {
         const char* shown = DisplayString(dpy_);
         error = "display '" + qw::quoteText(shown ? shown : "") + "' has no GLX 1.3 support";
+        stopWatchingForBrokenPipe();
         XCloseDisplay(dpy_);
         dpy_ = nullptr;
         return false;
@@ -178,6 +181,7 @@ void X11Backend::close() {
     cursors_.clear();
     XSync(dpy_, False);
     keeper_.dismiss();
+    stopWatchingForBrokenPipe();
     XCloseDisplay(dpy_);
     dpy_ = nullptr;
     root_ = 0;
