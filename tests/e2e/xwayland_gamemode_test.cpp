@@ -82,16 +82,21 @@ TEST_F(XwaylandGameMode, EntersWithoutWarningScalesToTheOutputAndEscapeBringsThe
     // 1.6 times as far from the left edge, as wide, and 1024/600 as tall.
     auto game = gameWindow();
     ASSERT_TRUE(game.has_value());
-    std::optional<Rect> drawn, shown;
+    // A frame on its way may be caught half drawn: each box is taken once
+    // two pictures in a row agree on it.
+    std::optional<Rect> drawn, shown, before;
     ASSERT_TRUE(waitUntil([&] {
         Image img = game->grab();
+        before = drawn;
         drawn = mostlySky(img) ? textBox(img, 60) : std::nullopt;
-        return drawn.has_value();
+        return drawn && before == drawn;
     })) << "the game window never drew its text";
+    before.reset();
     ASSERT_TRUE(waitUntil([&] {
         Image screen = desk.sway().grab();
+        before = shown;
         shown = mostlySky(screen) && screen.width() == 1280 ? textBox(screen, 100) : std::nullopt;
-        return shown.has_value();
+        return shown && before == shown;
     })) << "the output never showed the game window";
     const double sx = 1280.0 / 800, sy = 1024.0 / 600;
     EXPECT_NEAR(shown->x, drawn->x * sx, 3);
