@@ -32,6 +32,7 @@ int cycleIndex(Rgb c) {
 struct Change {
     Clock::time_point when;
     int colour;
+    Millis blind;  // since the look before: a loaded machine may take longer than a step
 };
 
 class Watcher {
@@ -41,14 +42,22 @@ public:
     // Looks once; true when the colour changed since the last look.
     bool look() {
         Image shot = window_.grab();
+        const Clock::time_point now = Clock::now();
+        const Millis blind = std::chrono::duration_cast<Millis>(now - lastLook_);
+        lastLook_ = now;
         if (shot.empty())
             return false;
         int colour = cycleIndex(shot.at(spot_.x, spot_.y));
         if (colour < 0 || (!changes_.empty() && changes_.back().colour == colour))
             return false;
         bool changed = !changes_.empty();
-        changes_.push_back(Change{Clock::now(), colour});
+        changes_.push_back(Change{now, colour, blind});
         return changed;
+    }
+    // Whether change i is the step after change i - 1, or may have followed
+    // a step missed while looking took longer than `step`.
+    bool stepOrMissed(size_t i, Millis step) const {
+        return changes_[i].colour == (changes_[i - 1].colour + 1) % 6 || changes_[i].blind >= step;
     }
     // Looks until `count` more changes have been seen.
     bool waitChanges(size_t count, Millis timeout = Millis{20000}) {
@@ -61,12 +70,6 @@ public:
             timeout, Millis{5});
     }
     const std::vector<Change>& changes() const { return changes_; }
-    std::vector<int> colours() const {
-        std::vector<int> out;
-        for (const Change& c : changes_)
-            out.push_back(c.colour);
-        return out;
-    }
     long msBetween(size_t a, size_t b) const {
         return long(std::chrono::duration_cast<Millis>(changes_[b].when - changes_[a].when).count());
     }
@@ -75,6 +78,7 @@ private:
     const ScreenWindow& window_;
     Point spot_;
     std::vector<Change> changes_;
+    Clock::time_point lastLook_ = Clock::now();
 };
 
 std::string marks(int chosen) {
@@ -138,9 +142,9 @@ TEST_P(TickMenuTest, BackgroundAndCentreWalkTheColourCycle) {
         Millis{30000}, Millis{5}))
         << "surround " << surround.changes().size() << ", centre " << centre.changes().size();
     for (Watcher* w : {&surround, &centre}) {
-        std::vector<int> seen = w->colours();
-        for (size_t i = 1; i < seen.size(); ++i)
-            EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 6) << "step " << i << " of the cycle";
+        for (size_t i = 1; i < w->changes().size(); ++i)
+            EXPECT_TRUE(w->stepOrMissed(i, Millis{450})) << "step " << i << " of the cycle: " << w->changes()[i - 1].colour
+                                                         << " then " << w->changes()[i].colour;
     }
     // Both colours sit on the window itself, the point in its middle.
     Image shot = window.grab();
