@@ -189,7 +189,9 @@ std::optional<ScreenWindow> Desktop::waitForWindow(std::string_view title, Rect 
       },
       timeout);
   if (!reading) return std::nullopt;
-  return ScreenWindow(*this, std::nullopt, headlessPlace, headlessNumber);
+  ScreenWindow window(*this, std::nullopt, headlessPlace, headlessNumber);
+  window.program_ = runs_.back()->program.get();
+  return window;
 }
 
 bool Desktop::send(const std::string& lines) {
@@ -334,6 +336,12 @@ void ScreenWindow::close() const {
   if (xwindow_) return xwindow_->closeFromWindowManager();
   if (wlwindow_) return wlwindow_->close();
   desktop_->send("window close " + std::to_string(number_) + "\n");
+}
+
+bool ScreenWindow::waitGone(Millis timeout) const {
+  if (xwindow_) return xwindow_->waitGone(timeout);
+  if (wlwindow_) return wlwindow_->waitGone(timeout);
+  return program_ && waitUntil([&] { return !program_->running(); }, timeout);
 }
 
 bool ScreenWindow::resizeFromOutside(int width, int height) const {

@@ -71,6 +71,9 @@ class ScreenWindow {
   void drag(int button, Point from, Point to, int steps = 10) const;
   void scroll(int clicks, int x, int y) const;  // > 0 up (button 4), < 0 down (button 5)
   void close() const;  // as the window manager's close button (Wayland: the compositor's close request)
+  // X11, Wayland: the window is destroyed; headless: its program has ended
+  // (a headless window is not seen from outside while the program runs).
+  bool waitGone(Millis timeout = kDefaultTimeout) const;
   // A new client-area size asked for from outside the program (X11: by
   // another client; Wayland: by the compositor); false under headless.
   bool resizeFromOutside(int width, int height) const;
@@ -91,6 +94,7 @@ class ScreenWindow {
   std::optional<WaylandWindow> wlwindow_;
   Rect place_;
   int number_ = 0;
+  Program* program_ = nullptr;  // headless: the program showing it
 };
 
 class Desktop {
