@@ -322,14 +322,26 @@ TEST(ToolkitStartup, NoDisplayIsAFatalErrorSayingWhichDisplayWasTriedOnce) {
     }
 }
 
-TEST_P(ToolkitLoopOnX, LosingTheXServerEndsTheProgramWithStatusOne) {
+// Headless has no display server to lose.
+class ToolkitLoopServerGone : public ToolkitLoop {};
+
+TEST_P(ToolkitLoopServerGone, LosingTheDisplayServerEndsTheProgramWithStatusOne) {
     Program& p = start({});
-    desk.x11().stop();
+    std::string lost;
+    if (desk.wayland()) {
+        lost = "loopprobe: lost connection to the Wayland compositor at '" + desk.sway().socketPath() + "'";
+        desk.sway().stop();
+    } else {
+        lost = "loopprobe: lost connection to the X server\n";
+        desk.x11().stop();
+    }
     EXPECT_EQ(p.waitForExit(), exitedWith(1));
-    EXPECT_NE(p.stderrText().find("loopprobe: "), std::string::npos) << p.stderrText();
+    EXPECT_EQ(p.stderrText().rfind(lost, 0), 0u) << p.stderrText();
+    EXPECT_EQ(p.stdoutText().find("loop returned"), std::string::npos) << p.stdoutText();
 }
 
 INSTANTIATE_TEST_SUITE_P(, ToolkitLoop, allBackends(), backendCaseName);
 INSTANTIATE_TEST_SUITE_P(, ToolkitLoopOnX, x11Only(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, ToolkitLoopServerGone, ::testing::Values(Backend::X11, Backend::Wayland), backendCaseName);
 
 }  // namespace
