@@ -19,18 +19,29 @@ namespace {
 // Where loopprobe's windows stand under headless.
 const Rect kFirstPlace{40, 30, 200, 150};
 const Rect kSecondPlace{300, 30, 200, 150};
+const Rgb kDrawn{0, 128, 255};  // what loopprobe's display callback clears to
 
 class ToolkitLoop : public BackendTest {
 protected:
-    // Starts loopprobe and waits for its window and its first display.
+    // Starts loopprobe and waits for its window to show its first picture:
+    // a compositor may still be placing a window it has just listed.
     Program& start(std::vector<std::string> args, Rect headlessPlace = kFirstPlace) {
         Program& p = run("loopprobe", {.args = std::move(args)});
         window_ = desk.waitForWindow("loopprobe 1", headlessPlace);
         EXPECT_TRUE(window_.has_value()) << p.stderrText();
         EXPECT_TRUE(p.waitForStdout("display 1 ")) << p.stdoutText();
+        if (window_) {
+            EXPECT_TRUE(waitUntil([&] { return window_->grab().dominant() == kDrawn; }));
+        }
         return p;
     }
-    std::optional<ScreenWindow> second() { return desk.waitForWindow("loopprobe 2", kSecondPlace, 2); }
+    // The second window, once it shows its picture.
+    std::optional<ScreenWindow> second() {
+        auto w = desk.waitForWindow("loopprobe 2", kSecondPlace, 2);
+        if (w && !waitUntil([&] { return w->grab().dominant() == kDrawn; }))
+            return std::nullopt;
+        return w;
+    }
     ScreenWindow& window() { return *window_; }
     // Gives `w` the keyboard focus: where activating does not, a click
     // does (the middle button, which loopprobe only reports).
@@ -70,7 +81,7 @@ TEST_P(ToolkitLoop, NewWindowIsReshapedOnceBeforeItsFirstDisplayAtTheRequestedPl
     EXPECT_EQ(g.width, 200);
     EXPECT_EQ(g.height, 150);
     // The window shows what the display callback drew (it prints before drawing).
-    EXPECT_TRUE(waitUntil([&] { return window().grab().dominant(Rect{0, 0, 200, 150}) == Rgb{0, 128, 255}; }));
+    EXPECT_EQ(window().grab().dominant(Rect{0, 0, 200, 150}), kDrawn);
 }
 
 TEST_P(ToolkitLoopOnX, BorderAndCaptionSizesAreTheWindowManagersFrameExtents) {
