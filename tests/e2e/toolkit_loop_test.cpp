@@ -63,8 +63,8 @@ private:
     std::optional<ScreenWindow> window_;
 };
 
-// The cases that need X itself: window-manager frames, an iconic start,
-// other X clients and the server's key repeat.
+// The cases that need X itself: window-manager frames, other X clients and
+// the server's key repeat.
 class ToolkitLoopOnX : public ToolkitLoop {};
 
 TEST_P(ToolkitLoop, NewWindowIsReshapedOnceBeforeItsFirstDisplayAtTheRequestedPlace) {
@@ -95,12 +95,26 @@ TEST_P(ToolkitLoopOnX, BorderAndCaptionSizesAreTheWindowManagersFrameExtents) {
     EXPECT_NE(p.stdoutText().find("frame " + sizes + "\n"), std::string::npos) << p.stdoutText();
 }
 
-TEST_P(ToolkitLoopOnX, IconicOptionStartsTheWindowIconified) {
+TEST_P(ToolkitLoop, IconicOptionStartsTheWindowIconifiedWhereTheBackendCan) {
     Program& p = run("loopprobe", {.args = {"-iconic"}});
-    auto w = desk.x11().findWindow("loopprobe 1");
-    ASSERT_TRUE(w) << p.stderrText();
-    EXPECT_TRUE(waitUntil([&] { return w->wmState() == 3; })) << w->wmState();
-    EXPECT_FALSE(w->viewable());
+    if (!desk.differences().startsIconic) {
+        // A plain start: the window shows and draws.
+        auto w = desk.waitForWindow("loopprobe 1", kFirstPlace);
+        ASSERT_TRUE(w) << p.stderrText();
+        EXPECT_TRUE(waitUntil([&] { return w->grab().dominant() == kDrawn; }));
+        return;
+    }
+    if (desk.backend() == Backend::X11) {
+        auto w = desk.x11().findWindow("loopprobe 1");
+        ASSERT_TRUE(w) << p.stderrText();
+        EXPECT_TRUE(waitUntil([&] { return w->wmState() == 3; })) << w->wmState();
+        EXPECT_FALSE(w->viewable());
+    }
+    // Well into the loop, nothing of the window is on the screen, and it has
+    // not been asked to draw.
+    ASSERT_TRUE(p.waitForStdout("timer 3")) << p.stdoutText();
+    EXPECT_EQ(desk.grabScreen().count(kDrawn, 8), 0);
+    EXPECT_EQ(p.stdoutText().find("display 1"), std::string::npos) << p.stdoutText();
 }
 
 TEST_P(ToolkitLoop, GeometryOptionOverridesEarlierSettingsAndIsTakenOutOfArgv) {

@@ -34,11 +34,13 @@ const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activ
 // cursor theme is blank, but the tests still keep the pointer off what they
 // compare, so a theme that shows through does no harm.
 const BackendDifferences kWayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
-                                  .placesTopLevels = false, .warpsPointer = false, .pointerInPictures = true};
-// sway's X window manager centres new windows too; XWarpPointer moves
-// Xwayland's pointer only while it is over an X window.
+                                  .placesTopLevels = false, .warpsPointer = false, .pointerInPictures = true,
+                                  .startsIconic = false};
+// sway's X window manager centres new windows too, and shows one that asks
+// to start iconic; XWarpPointer moves Xwayland's pointer only while it is
+// over an X window.
 const BackendDifferences kXwayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
-                                   .placesTopLevels = false, .warpsPointer = true};
+                                   .placesTopLevels = false, .warpsPointer = true, .startsIconic = false};
 
 // A stream key name for one key of the test's names ("a", "A", "+", "Escape"),
 // and whether Shift must be held for it, as on a US keyboard.

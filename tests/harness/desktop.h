@@ -48,6 +48,7 @@ struct BackendDifferences {
   bool placesTopLevels;  // a program-given top-level position is where the window stands
   bool warpsPointer;     // glutWarpPointer moves the pointer
   bool pointerInPictures = false;  // the pointer shows in grabbed pictures where it stands
+  bool startsIconic = true;        // -iconic starts a window iconified; else it is a plain start
 };
 const BackendDifferences& differencesOf(Backend backend);
 
