@@ -1,12 +1,12 @@
 // Joystick polling in the loop, through the joyprobe test program and a
 // -vdev stream: readings at each window's interval whether or not anything
 // changed, none without a joystick, one per glutForceJoystickFunc at
-// interval 0, and a short press seen once.
+// interval 0, and a short press seen once; on every backend.
 #include "harness.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,27 +45,17 @@ std::vector<Reading> of(const std::vector<Reading>& all, int window) {
     return out;
 }
 
-class JoystickLoop : public DesktopTest {
+class JoystickLoop : public BackendTest {
 protected:
-    void TearDown() override {
-        if (!file_.empty())
-            unlink(file_.c_str());
-    }
-    // A stream file holding `lines` from the start.
-    std::string streamFile(const std::string& lines) {
-        if (!file_.empty())
-            unlink(file_.c_str());
-        char pattern[] = "/tmp/joyprobe_vdev.XXXXXX";
-        int fd = mkstemp(pattern);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(ssize_t(lines.size()), write(fd, lines.data(), lines.size()));
-        close(fd);
-        file_ = pattern;
-        return file_;
+    // A stream holding `lines` from the start; a new one for each program.
+    std::string stream(const std::string& lines) {
+        dev_ = std::make_unique<VdevFifo>();
+        EXPECT_TRUE(dev_->preload(lines));
+        return dev_->path();
     }
     Program& start(std::vector<std::string> args) {
-        Program& p = run("joyprobe", std::move(args));
-        window_ = x.waitForWindow("joyprobe 1");
+        Program& p = run("joyprobe", {.args = std::move(args)});
+        window_ = desk.waitForWindow("joyprobe 1", unplaced(160, 120));
         EXPECT_TRUE(window_.has_value()) << p.stderrText();
         return p;
     }
@@ -73,16 +63,16 @@ protected:
     void typeThenMark(Program& p, const std::string& keys) {
         ASSERT_TRUE(window_->activate());
         size_t mark = p.stdoutSize();
-        x.typeText(keys + "m");
+        desk.typeText(keys + "m");
         ASSERT_TRUE(p.waitForStdoutAfter(mark, "mark\n")) << p.stdoutSince(mark);
     }
 
-    std::string file_;
-    std::optional<XWindow> window_;
+    std::unique_ptr<VdevFifo> dev_;
+    std::optional<ScreenWindow> window_;
 };
 
-TEST_F(JoystickLoop, EachWindowGetsReadingsAtItsIntervalWithoutInput) {
-    Program& p = start({"-vdev", streamFile("joystick 3 4\njoystick axis 0 250\njoystick axis 2 -40\n"), "50", "80"});
+TEST_P(JoystickLoop, EachWindowGetsReadingsAtItsIntervalWithoutInput) {
+    Program& p = start({"-vdev", stream("joystick 3 4\njoystick axis 0 250\njoystick axis 2 -40\n"), "50", "80"});
     EXPECT_TRUE(p.waitForStdout("has 1 axes 3 buttons 4 owns 1 poll 50 device 1 3 4\n")) << p.stdoutText();
     ASSERT_TRUE(p.waitForStdout([](const std::string& out) {
         auto all = readings(out);
@@ -105,7 +95,7 @@ TEST_F(JoystickLoop, EachWindowGetsReadingsAtItsIntervalWithoutInput) {
     }
 }
 
-TEST_F(JoystickLoop, NoJoystickNoReadings) {
+TEST_P(JoystickLoop, NoJoystickNoReadings) {
     struct Case {
         const char* what;
         const char* stream;  // null: no -vdev at all
@@ -117,7 +107,7 @@ TEST_F(JoystickLoop, NoJoystickNoReadings) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args;
         if (c.stream)
-            args = {"-vdev", streamFile(c.stream)};
+            args = {"-vdev", stream(c.stream)};
         args.push_back("25");
         Program& p = start(args);
         EXPECT_TRUE(p.waitForStdout("has 0 axes 0 buttons 0 owns 0 poll 25 device 0 0 0\n")) << p.stdoutText();
@@ -133,10 +123,10 @@ TEST_F(JoystickLoop, NoJoystickNoReadings) {
     }
 }
 
-TEST_F(JoystickLoop, IntervalZeroOrBelowGivesOneReadingPerForce) {
+TEST_P(JoystickLoop, IntervalZeroOrBelowGivesOneReadingPerForce) {
     for (const char* interval : {"0", "-5"}) {
         SCOPED_TRACE(interval);
-        Program& p = start({"-vdev", streamFile("joystick 2 2\njoystick axis 1 -1000\n"), interval});
+        Program& p = start({"-vdev", stream("joystick 2 2\njoystick axis 1 -1000\n"), interval});
         EXPECT_TRUE(p.waitForStdout("tick\n"));
         EXPECT_EQ(0u, readings(p.stdoutText()).size()) << "polled without an interval";
         typeThenMark(p, "fff");
@@ -151,7 +141,7 @@ TEST_F(JoystickLoop, IntervalZeroOrBelowGivesOneReadingPerForce) {
     }
 }
 
-TEST_F(JoystickLoop, AJoystickDeclaredLaterStartsTheReadingsAndAShortPressShowsOnce) {
+TEST_P(JoystickLoop, AJoystickDeclaredLaterStartsTheReadingsAndAShortPressShowsOnce) {
     VdevFifo dev;
     Program& p = start({"-vdev", dev.path(), "25"});
     EXPECT_TRUE(p.waitForStdout("has 0 "));
@@ -183,5 +173,7 @@ TEST_F(JoystickLoop, AJoystickDeclaredLaterStartsTheReadingsAndAShortPressShowsO
         return after.size() >= 3 && after.back().buttons == 1 && after[after.size() - 2].buttons == 1;
     })) << p.stdoutSince(mark);
 }
+
+INSTANTIATE_TEST_SUITE_P(, JoystickLoop, allBackends(), backendCaseName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Programs whose standard output is a pipe (a log file, `| tee`) and that
-// are ended by a signal: every line printed before the signal is there.
+// are ended by a signal: every line printed before the signal is there, on
+// every backend.
 #include <csignal>
 #include <functional>
 #include <string>
@@ -10,21 +11,24 @@
 namespace qw::test {
 namespace {
 
-class PipedOutput : public DesktopTest {};
+class PipedOutput : public BackendTest {};
 
-TEST_F(PipedOutput, LinesPrintedBeforeASigtermReachThePipe) {
+TEST_P(PipedOutput, LinesPrintedBeforeASigtermReachThePipe) {
   struct Case {
     const char* program;
     std::vector<std::string> args;
     const char* title;
-    std::function<void(XWindow&)> provoke;  // input that makes the program print, if any
+    Rect headlessPlace;
+    std::function<void(const ScreenWindow&)> provoke;  // input that makes the program print, if any
     const char* line;                       // what must reach the pipe
   } cases[] = {
-      {"palettelit", {}, "Quillwin indexed color demo", nullptr, "Colormap size: "},
-      {"padgauge", {"-vdev", ""}, "Joystick demo", nullptr, "Joystick axes: 2\nJoystick buttons: 3\n"},
-      {"fingertrail", {}, "Multi-touch test", [](XWindow& w) { w.click(1, 50, 50); }, "normal click\n"},
-      {"coretri", {}, nullptr, nullptr, "Vendor: "},
-      {"sampler", {}, nullptr, nullptr, "Testing game mode string parsing, don't panic!\n"},
+      {"palettelit", {}, "Quillwin indexed color demo", unplaced(640, 480), nullptr, "Colormap size: "},
+      {"padgauge", {"-vdev", ""}, "Joystick demo", unplaced(800, 600), nullptr,
+       "Joystick axes: 2\nJoystick buttons: 3\n"},
+      {"fingertrail", {}, "Multi-touch test", unplaced(640, 480),
+       [](const ScreenWindow& w) { w.click(1, 50, 50); }, "normal click\n"},
+      {"coretri", {}, nullptr, {}, nullptr, "Vendor: "},
+      {"sampler", {}, nullptr, {}, nullptr, "Testing game mode string parsing, don't panic!\n"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -35,7 +39,7 @@ TEST_F(PipedOutput, LinesPrintedBeforeASigtermReachThePipe) {
     }
     Program& p = run(c.program, Program::Options{.args = c.args, .stdoutTerminal = false});
     if (c.title) {
-      auto w = x.waitForWindow(c.title);
+      auto w = desk.waitForWindow(c.title, c.headlessPlace);
       ASSERT_TRUE(w.has_value()) << p.stderrText();
       if (c.provoke)
         c.provoke(*w);
@@ -47,6 +51,8 @@ TEST_F(PipedOutput, LinesPrintedBeforeASigtermReachThePipe) {
     EXPECT_NE(p.stdoutText().find(c.line), std::string::npos) << p.stdoutText();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, PipedOutput, allBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

@@ -34,11 +34,13 @@ const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activ
 // cursor theme is blank, but the tests still keep the pointer off what they
 // compare, so a theme that shows through does no harm.
 const BackendDifferences kWayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
-                                  .placesTopLevels = false, .warpsPointer = false, .pointerInPictures = true};
-// sway's X window manager centres new windows too; XWarpPointer moves
-// Xwayland's pointer only while it is over an X window.
+                                  .placesTopLevels = false, .warpsPointer = false, .pointerInPictures = true,
+                                  .startsIconic = false};
+// sway's X window manager centres new windows too, and shows one that asks
+// to start iconic; XWarpPointer moves Xwayland's pointer only while it is
+// over an X window.
 const BackendDifferences kXwayland{.grabWhileBusy = true, .cascade = 0, .activateFocuses = true,
-                                   .placesTopLevels = false, .warpsPointer = true};
+                                   .placesTopLevels = false, .warpsPointer = true, .startsIconic = false};
 
 // A stream key name for one key of the test's names ("a", "A", "+", "Escape"),
 // and whether Shift must be held for it, as on a US keyboard.
@@ -189,7 +191,9 @@ std::optional<ScreenWindow> Desktop::waitForWindow(std::string_view title, Rect 
       },
       timeout);
   if (!reading) return std::nullopt;
-  return ScreenWindow(*this, std::nullopt, headlessPlace, headlessNumber);
+  ScreenWindow window(*this, std::nullopt, headlessPlace, headlessNumber);
+  window.program_ = runs_.back()->program.get();
+  return window;
 }
 
 bool Desktop::send(const std::string& lines) {
@@ -334,6 +338,12 @@ void ScreenWindow::close() const {
   if (xwindow_) return xwindow_->closeFromWindowManager();
   if (wlwindow_) return wlwindow_->close();
   desktop_->send("window close " + std::to_string(number_) + "\n");
+}
+
+bool ScreenWindow::waitGone(Millis timeout) const {
+  if (xwindow_) return xwindow_->waitGone(timeout);
+  if (wlwindow_) return wlwindow_->waitGone(timeout);
+  return program_ && waitUntil([&] { return !program_->running(); }, timeout);
 }
 
 bool ScreenWindow::resizeFromOutside(int width, int height) const {

@@ -48,6 +48,7 @@ struct BackendDifferences {
   bool placesTopLevels;  // a program-given top-level position is where the window stands
   bool warpsPointer;     // glutWarpPointer moves the pointer
   bool pointerInPictures = false;  // the pointer shows in grabbed pictures where it stands
+  bool startsIconic = true;        // -iconic starts a window iconified; else it is a plain start
 };
 const BackendDifferences& differencesOf(Backend backend);
 
@@ -71,6 +72,9 @@ class ScreenWindow {
   void drag(int button, Point from, Point to, int steps = 10) const;
   void scroll(int clicks, int x, int y) const;  // > 0 up (button 4), < 0 down (button 5)
   void close() const;  // as the window manager's close button (Wayland: the compositor's close request)
+  // X11, Wayland: the window is destroyed; headless: its program has ended
+  // (a headless window is not seen from outside while the program runs).
+  bool waitGone(Millis timeout = kDefaultTimeout) const;
   // A new client-area size asked for from outside the program (X11: by
   // another client; Wayland: by the compositor); false under headless.
   bool resizeFromOutside(int width, int height) const;
@@ -91,6 +95,7 @@ class ScreenWindow {
   std::optional<WaylandWindow> wlwindow_;
   Rect place_;
   int number_ = 0;
+  Program* program_ = nullptr;  // headless: the program showing it
 };
 
 class Desktop {

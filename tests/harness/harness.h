@@ -26,6 +26,7 @@
 //   Pop-up menus on either backend: tests/e2e/popup_menus.h (waitForPopup(desk, labels), ShownPopup;
 //     headless ones are read off the screenshot, tests/e2e/menu_pixels.h)
 //   ScreenWindow: geometry(), grab() (headless: cut from a 'screenshot'), activate(), close(), subwindow(rect),
+//     waitGone() (headless: its program has ended),
 //     movePointer(x, y), press(b, x, y), release(b), click(b, x, y), drag, scroll, x11(), wayland()
 //   Backend::Wayland: a private sway, programs on WAYLAND_DISPLAY alone; allBackends() = x11, headless, wayland
 //   Backend::Xwayland: the X11 paths against sway's Xwayland; x11Servers() = x11, xwayland

@@ -171,6 +171,7 @@ NativeWindow* HeadlessBackend::createWindow(const WindowRequest& r, std::string&
     } else {
         queueShown(*w, true);
     }
+    reportFocus();  // until a click, the latest top-level window has it
     return asNative(w);
 }
 
@@ -187,6 +188,8 @@ void HeadlessBackend::destroyWindow(NativeWindow* window) {
     if (focus_ == w) focus_ = nullptr;
     if (grab_ == w) grab_ = nullptr;
     std::erase_if(queue_, [&](const Event& e) { return e.window == w->id && e.serial == w->serial; });
+    if (focusReported_ == w) focusReported_ = nullptr;  // the core forgets a destroyed window's focus itself
+    if (!w->parent) reportFocus();
     if (w->surface != EGL_NO_SURFACE) eglDestroySurface(dpy_, w->surface);
     if (w->context == shareContext_) {
         // Later contexts share with any one still living.

@@ -120,7 +120,10 @@ public:
     bool videoModeSwitched() const override { return switched_; }
     void gameModeArea(int& x, int& y, int& width, int& height) override;
     int screenDepth() const override { return 24; }
-    void setKeyboardGrab(NativeWindow* window) override { grab_ = asHeadless(window); }
+    void setKeyboardGrab(NativeWindow* window) override {
+        grab_ = asHeadless(window);
+        reportFocus();
+    }
 
     void (*procAddress(const char* name))() override;
     bool extensionSupported(const char* name) override;
@@ -173,6 +176,7 @@ private:
     void deliverButton(const SyntheticInput& input);
     HeadlessWindow* findById(int id) const;
     HeadlessWindow* focusWindow() const;
+    void reportFocus();
 
     // Routes input_ up to its first press, then paints what the menu changed.
     void routeInput();
@@ -202,6 +206,7 @@ private:
     int menuButtons_ = 0;                // held buttons whose press the menu took: so is their release
     HeadlessWindow* buttonOwner_ = nullptr;  // where a press began: it gets the motion and release
     HeadlessWindow* focus_ = nullptr;      // top-level window last clicked
+    HeadlessWindow* focusReported_ = nullptr;  // focusWindow() as the core was last told
     StreamKeys keys_;  // held keys and the modifiers they make
     // Input from injectInput, delivered from pendingEvents; a press ends a
     // batch, so that a menu it opens takes what comes after it.

@@ -28,6 +28,16 @@ HeadlessWindow* HeadlessBackend::focusWindow() const {
     return topLevels_.empty() ? nullptr : topLevels_.back();
 }
 
+// Device callbacks go to the focus window as the core knows it: it is told
+// whenever the window keys go to changes, as X tells it with focus events.
+void HeadlessBackend::reportFocus() {
+    HeadlessWindow* now = focusWindow();
+    if (now == focusReported_) return;
+    if (focusReported_) queue(EventType::FocusOut, *focusReported_);
+    if (now) queue(EventType::FocusIn, *now);
+    focusReported_ = now;
+}
+
 void HeadlessBackend::crossTo(HeadlessWindow* under) {
     if (under == pointerIn_) return;
     if (pointerIn_) queue(EventType::Leave, *pointerIn_), queue_.back().modifiers = keys_.modifiers();
@@ -74,6 +84,7 @@ void HeadlessBackend::deliverButton(const SyntheticInput& in) {
         while (top->parent) top = top->parent;
         focus_ = top;
         raiseWindow(top);
+        reportFocus();
     }
     if (to) {
         int ox, oy;
