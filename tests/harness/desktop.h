@@ -30,6 +30,7 @@
 #include "program.h"
 #include "sway.h"
 #include "vdev_fifo.h"
+#include "virtual_keyboard.h"
 #include "wait.h"
 #include "wayland_window.h"
 #include "xserver.h"
@@ -120,8 +121,9 @@ class Desktop {
                                             Millis timeout = kDefaultTimeout);
 
   // Input (key names as in xwindow.h), to the latest program under headless.
-  // Wayland: a held key is a wtype of its own, pressing it and waiting until
-  // keyUp ends it.
+  // Wayland: keys are held on a virtual keyboard of the harness's own, the
+  // same one for every held key (virtual_keyboard.h); typed keys go
+  // through wtype.
   void typeKey(std::string_view key, std::initializer_list<std::string_view> modifiers = {});
   void typeText(std::string_view text);
   void keyDown(std::string_view key);
@@ -149,7 +151,7 @@ class Desktop {
   Backend backend_;
   std::optional<Sway> sway_;  // declared first: destroyed after the programs and X
   std::optional<XServer> x_;  // destroyed after the programs
-  std::vector<std::pair<std::string, pid_t>> heldKeys_;  // Wayland: the wtype holding each
+  std::unique_ptr<VirtualKeyboard> heldKeys_;  // Wayland: plugged in at the first keyDown
   std::string dir_;           // headless screenshots
   int shots_ = 0;
   std::vector<std::unique_ptr<Run>> runs_;
