@@ -27,7 +27,7 @@ namespace {
 const BackendDifferences kX11{.grabWhileBusy = true, .cascade = 0,  // the window manager places windows
                               .activateFocuses = true, .placesTopLevels = true, .warpsPointer = true};
 const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activateFocuses = false,
-                                   .placesTopLevels = true, .warpsPointer = true};
+                                   .placesTopLevels = true, .warpsPointer = true, .grabsWithAnyStream = false};
 // The compositor keeps showing the last frame; it alone places top-level
 // windows (sway: floating, centred) and no client may move the pointer.
 // A headless output draws the pointer into its pictures; the test desktop's

@@ -49,6 +49,9 @@ struct BackendDifferences {
   bool placesTopLevels;  // a program-given top-level position is where the window stands
   bool warpsPointer;     // glutWarpPointer moves the pointer
   bool pointerInPictures = false;  // the pointer shows in grabbed pictures where it stands
+  // A window's pixels can be read whatever the program's -vdev stream is;
+  // headless: only when the stream is the FIFO the harness writes to.
+  bool grabsWithAnyStream = true;
 };
 const BackendDifferences& differencesOf(Backend backend);
 
