@@ -41,11 +41,11 @@ TEST_P(IndexWindows, MapQueriesAndPixels) {
               "bad reads -1 -1\n"
               "copied 1\n"
               "rgba window 1 colormap 0\n");
-    std::string err = p.stderrText();
+    // stderr is a pipe of its own: its last lines may come after stdout's.
     for (const char* warning : {"glutSetColor: index 256 is outside 0..255", "glutSetColor: index -1 is outside",
                                 "glutGetColor: no component 3 of index 1", "glutGetColor: no component 0 of index 256",
                                 "glutSetColor: window 3 is not a colour-index window"})
-        EXPECT_NE(err.find(warning), std::string::npos) << warning << "\n" << err;
+        EXPECT_TRUE(p.waitForStderr(warning)) << warning << "\n" << p.stderrText();
 
     const Rgb green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, black{0, 0, 0};
     EXPECT_TRUE(waitUntil([&] {
