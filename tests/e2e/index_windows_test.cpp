@@ -4,6 +4,7 @@
 // through indexraster, raster drawing in the map's colours.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,24 @@
 namespace qw::test {
 namespace {
 
-TEST(IndexWindowsFixture, Dummy) {}
+class IndexWindows : public BackendTest {
+protected:
+    // The window `title`, the program's `number`-th, where the program put
+    // it (moved there where the compositor places windows itself, so that
+    // none covers another).
+    std::optional<ScreenWindow> placed(const char* title, Rect place, int number) {
+        auto w = desk.waitForWindow(title, place, number);
+        if (w && !desk.differences().placesTopLevels && w->wayland() && !w->wayland()->moveTo(place.x, place.y))
+            return std::nullopt;
+        return w;
+    }
+};
 
-class IndexWindows : public DesktopTest {};
-
-TEST_F(IndexWindows, MapQueriesAndPixels) {
+TEST_P(IndexWindows, MapQueriesAndPixels) {
     Program& p = run("indexprobe");
-    auto index = x.waitForWindow("indexprobe index");
-    auto copy = x.waitForWindow("indexprobe copy");
-    auto rgba = x.waitForWindow("indexprobe rgba");
+    auto index = placed("indexprobe index", Rect{20, 20, 200, 100}, 1);
+    auto copy = placed("indexprobe copy", Rect{20, 200, 200, 100}, 2);
+    auto rgba = placed("indexprobe rgba", Rect{300, 20, 200, 100}, 3);
     ASSERT_TRUE(index && copy && rgba);
     ASSERT_TRUE(p.waitForStdout("rgba window"));
     EXPECT_EQ(p.stdoutText(),
@@ -31,11 +41,11 @@ TEST_F(IndexWindows, MapQueriesAndPixels) {
               "bad reads -1 -1\n"
               "copied 1\n"
               "rgba window 1 colormap 0\n");
-    std::string err = p.stderrText();
+    // stderr is a pipe of its own: its last lines may come after stdout's.
     for (const char* warning : {"glutSetColor: index 256 is outside 0..255", "glutSetColor: index -1 is outside",
                                 "glutGetColor: no component 3 of index 1", "glutGetColor: no component 0 of index 256",
                                 "glutSetColor: window 3 is not a colour-index window"})
-        EXPECT_NE(err.find(warning), std::string::npos) << warning << "\n" << err;
+        EXPECT_TRUE(p.waitForStderr(warning)) << warning << "\n" << p.stderrText();
 
     const Rgb green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, black{0, 0, 0};
     EXPECT_TRUE(waitUntil([&] {
@@ -58,10 +68,10 @@ TEST_F(IndexWindows, MapQueriesAndPixels) {
 // index latched at glRasterPos, a bitmap, an image through shift, offset and
 // the I_TO_I map, and a copy of that image's colours. Geometry drawn after
 // them is unchanged, and an RGBA window's raster drawing keeps its colours.
-TEST_F(IndexWindows, RasterDrawingTakesTheMapsColours) {
+TEST_P(IndexWindows, RasterDrawingTakesTheMapsColours) {
     run("indexraster");
-    auto index = x.waitForWindow("indexraster index");
-    auto rgba = x.waitForWindow("indexraster rgba");
+    auto index = placed("indexraster index", Rect{20, 20, 240, 120}, 1);
+    auto rgba = placed("indexraster rgba", Rect{300, 20, 240, 120}, 2);
     ASSERT_TRUE(index && rgba);
 
     const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, magenta{255, 0, 255},
@@ -101,6 +111,8 @@ TEST_F(IndexWindows, RasterDrawingTakesTheMapsColours) {
         return !c.empty() && at(c, 17, 17) == red && at(c, 50, 20) == green;
     })) << "the RGBA window's bitmap and image lost their colours";
 }
+
+INSTANTIATE_TEST_SUITE_P(, IndexWindows, allBackends(), backendCaseName);
 
 }  // namespace
 }  // namespace qw::test

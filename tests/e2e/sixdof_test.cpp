@@ -4,10 +4,13 @@
 // Geometry of the default window: the vertical field of view is 45 degrees,
 // so at eye depth d one unit spans H / (2 d tan 22.5) pixels of a window H
 // pixels high. The front face (z = 1 of the cube at z = -6) lies at d = 5.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -186,49 +189,86 @@ TEST_P(Sixdof, QuitKeysEndWithStatusZero) {
 
 // Streams given at start-up: a file is read from the beginning as soon as the
 // loop runs; a path that cannot be opened is reported, and the program goes on.
-// (Under headless the pictures come through a stream the test can write to.)
-class SixdofStartup : public DesktopTest {
+// Under headless the harness asks for pictures on the program's stream, which
+// it does not have here (grabsWithAnyStream): the file case shows its lines
+// arrived by the warning about one of them, and the missing stream's picture
+// is the one the program writes after its first frame.
+class SixdofStartup : public BackendTest {
 protected:
-    void TearDown() override {
-        if (!file_.empty())
-            unlink(file_.c_str());
+    void SetUp() override {
+        char pattern[] = "/tmp/sixdof_e2e_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
     }
-    std::string file_;
+    void TearDown() override {
+        for (const std::string& f : {file_, shot_})
+            if (!f.empty())
+                unlink(f.c_str());
+        if (!dir_.empty())
+            rmdir(dir_.c_str());
+    }
+    std::string dir_, file_, shot_;
+    std::unique_ptr<Program> ownRun_;
 };
 
-TEST_F(SixdofStartup, EventsFromAFileArriveWhenTheLoopRuns) {
-    char pattern[] = "/tmp/sixdof_e2e_XXXXXX";
-    int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    file_ = pattern;
-    const std::string lines = "# moved one unit to the right\nspaceball motion 1000 0 0\nspaceball button 1 up";
-    ASSERT_EQ(ssize_t(lines.size()), write(fd, lines.data(), lines.size()));
-    close(fd);
+INSTANTIATE_TEST_SUITE_P(, SixdofStartup, allBackends(), backendCaseName);
 
-    Program& p = run("sixdof", {"-vdev", file_});
-    auto w = x.waitForWindow("spaceball demo");
+TEST_P(SixdofStartup, EventsFromAFileArriveWhenTheLoopRuns) {
+    file_ = dir_ + "/events";
+    {
+        std::ofstream out(file_);
+        out << "# moved one unit to the right\nspaceball motion 1000 0 0\nspaceball rotate 1 x 3\nspaceball button 1 up";
+    }
+    Program& p = run("sixdof", {.args = {"-vdev", file_}});
+    auto w = desk.waitForWindow("spaceball demo", kPlace);
     ASSERT_TRUE(w.has_value());
-    std::optional<Rect> box;
-    const double unit = pixelsPerUnit(w->geometry().height, 5.0);
-    EXPECT_TRUE(waitUntil([&] {
-        Image img = w->grab();
-        box = img.boundingBox(isRed);
-        return box && std::fabs(box->x + box->width / 2.0 - (img.width() / 2.0 + unit)) <= 1.5;
-    })) << "the cube never moved one unit to the right";
-    EXPECT_EQ("", p.stderrText());
+    if (desk.differences().grabsWithAnyStream) {
+        std::optional<Rect> box;
+        const double unit = pixelsPerUnit(w->geometry().height, 5.0);
+        EXPECT_TRUE(waitUntil([&] {
+            Image img = w->grab();
+            box = img.boundingBox(isRed);
+            return box && std::fabs(box->x + box->width / 2.0 - (img.width() / 2.0 + unit)) <= 1.5;
+        })) << "the cube never moved one unit to the right";
+    }
+    // The bad line is reported with its number in the file, and nothing else.
+    const std::string warning = "sixdof: virtual device stream " + file_ +
+                                ", line 3: 'x' is not an integer, skipped: \"spaceball rotate 1 x 3\"\n";
+    EXPECT_TRUE(p.waitForStderr(warning));
+    EXPECT_EQ(warning, p.stderrText());
+    EXPECT_TRUE(p.running());
 }
 
-TEST_F(SixdofStartup, AMissingStreamIsReportedAndTheCubeStillShows) {
-    Program& p = run("sixdof", {"-vdev", "/nonexistent/spaceball"});
-    EXPECT_TRUE(p.waitForStderr("cannot open virtual device stream /nonexistent/spaceball: No such file or directory"));
-    auto w = x.waitForWindow("spaceball demo");
-    ASSERT_TRUE(w.has_value());
-    EXPECT_TRUE(waitUntil([&] {
-        Image img = w->grab();
+TEST_P(SixdofStartup, AMissingStreamIsReportedAndTheCubeStillShows) {
+    const Program::Options options{.args = {"-vdev", "/nonexistent/spaceball"}};
+    Program* p = nullptr;
+    if (desk.differences().grabsWithAnyStream) {
+        p = &run("sixdof", options);
+    } else {
+        shot_ = dir_ + "/first-frame.png";
+        Program::Options own = options;
+        own.env = {"QUILLWIN_BACKEND=headless", "QUILLWIN_SCREENSHOT=" + shot_, "QUILLWIN_SCREENSHOT_AFTER_MS=0"};
+        own.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QUILLWIN_SCREENSHOT_CROP"};
+        ownRun_ = std::make_unique<Program>("sixdof", own);
+        p = ownRun_.get();
+    }
+    EXPECT_TRUE(p->waitForStderr("cannot open virtual device stream /nonexistent/spaceball: No such file or directory"));
+    auto centred = [](const Image& img) {
         auto box = img.boundingBox(isRed);
         return box && std::fabs(box->x + box->width / 2.0 - img.width() / 2.0) <= 1.5;
-    }));
-    EXPECT_TRUE(p.running());
+    };
+    if (desk.differences().grabsWithAnyStream) {
+        auto w = desk.waitForWindow("spaceball demo", kPlace);
+        ASSERT_TRUE(w.has_value());
+        EXPECT_TRUE(waitUntil([&] { return centred(w->grab()); }));
+    } else {
+        struct stat st{};
+        ASSERT_TRUE(waitUntil([&] { return stat(shot_.c_str(), &st) == 0; })) << "no picture at " << shot_;
+        Image img = Image::readPng(shot_).crop(kPlace);
+        keepForFailure(img);
+        EXPECT_TRUE(centred(img));
+    }
+    EXPECT_TRUE(p->running());
 }
 
 }  // namespace

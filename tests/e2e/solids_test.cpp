@@ -18,11 +18,11 @@ const char* const kSolids[] = {
     "SierpinskiSponge", "Sphere", "Cone", "Cylinder", "Torus", "Teapot", "Teacup", "Teaspoon",
 };
 
-class Solids : public DesktopTest {
+class Solids : public BackendTest {
 protected:
     // Runs solidprobe to its end and returns its output.
     std::string probe(std::vector<std::string> args) {
-        Program& p = run("solidprobe", std::move(args));
+        Program& p = run("solidprobe", {.args = std::move(args)});
         auto status = p.waitForExit();
         EXPECT_EQ(status, exitedWith(0)) << p.stderrText();
         err_ = p.stderrText();
@@ -48,7 +48,7 @@ protected:
     std::string err_;
 };
 
-TEST_F(Solids, FixedFunctionSolidsDrawTheSameFromListsAndLeaveTheStateAlone) {
+TEST_P(Solids, FixedFunctionSolidsDrawTheSameFromListsAndLeaveTheStateAlone) {
     std::string out = probe({});
     expectEverySolidDrawn(out);
     // The list still draws after the window it was compiled in closed.
@@ -73,7 +73,7 @@ TEST_F(Solids, FixedFunctionSolidsDrawTheSameFromListsAndLeaveTheStateAlone) {
     EXPECT_GT(std::stoi(sponge[1]), 40);
 }
 
-TEST_F(Solids, CoreContextSolidsAreFedThroughAttributeLocations) {
+TEST_P(Solids, CoreContextSolidsAreFedThroughAttributeLocations) {
     std::string out = probe({"core"});
     expectEverySolidDrawn(out);
     // No coordinate location: nothing drawn, one warning for two calls.
@@ -83,8 +83,8 @@ TEST_F(Solids, CoreContextSolidsAreFedThroughAttributeLocations) {
               "attribute locations with glutSetVertexAttribCoord3 (nothing drawn)\n");
 }
 
-TEST_F(Solids, ASolidBeforeGlutInitIsReportedAsMisuse) {
-    Program& p = run("solidprobe", {"early"});
+TEST_P(Solids, ASolidBeforeGlutInitIsReportedAsMisuse) {
+    Program& p = run("solidprobe", {.args = {"early"}});
     EXPECT_EQ(p.waitForExit(), exitedWith(1));
     EXPECT_NE(p.stderrText().find("glutSolidCube called before glutInit"), std::string::npos) << p.stderrText();
     EXPECT_EQ(p.stdoutText(), "");
@@ -92,8 +92,11 @@ TEST_F(Solids, ASolidBeforeGlutInitIsReportedAsMisuse) {
 
 // The window's GL objects go with it even when another client destroyed it
 // (and its context) first.
-TEST_F(Solids, AWindowDestroyedByAnotherClientTakesItsSolidsQuietly) {
-    Program& p = run("solidprobe", {"stay"});
+class SolidsOnX : public Solids {};
+
+TEST_P(SolidsOnX, AWindowDestroyedByAnotherClientTakesItsSolidsQuietly) {
+    XServer& x = desk.x11();
+    Program& p = run("solidprobe", {.args = {"stay"}});
     auto w = x.waitForWindow("solidprobe");
     ASSERT_TRUE(w) << p.stderrText();
     ASSERT_TRUE(p.waitForStdout("done\n")) << p.stderrText();
@@ -104,5 +107,8 @@ TEST_F(Solids, AWindowDestroyedByAnotherClientTakesItsSolidsQuietly) {
     EXPECT_EQ(err.find("error"), std::string::npos) << err;
     EXPECT_EQ(err.find("Error"), std::string::npos) << err;
 }
+
+INSTANTIATE_TEST_SUITE_P(, Solids, allBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, SolidsOnX, x11Only(), backendCaseName);
 
 }  // namespace

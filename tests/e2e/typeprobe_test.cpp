@@ -88,8 +88,8 @@ protected:
     Image bare_;
 };
 
-// Keys held down one by one. Under Wayland each is a wtype keyboard of its
-// own, and typeprobe shows none of them yet (not even a lone Shift).
+// Keys held down one by one, all on one keyboard (under Wayland the
+// harness's virtual one), and let go in any order.
 class TypeprobeHeldKeys : public Typeprobe {};
 
 TEST_P(Typeprobe, BareLinesStartAtAThirdOfTheWidth) {
@@ -185,6 +185,6 @@ TEST_P(Typeprobe, EscapeEndsWithStatusZero) {
 
 }  // namespace
 INSTANTIATE_TEST_SUITE_P(, Typeprobe, allBackends(), backendCaseName);
-INSTANTIATE_TEST_SUITE_P(, TypeprobeHeldKeys, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, TypeprobeHeldKeys, allBackends(), backendCaseName);
 
 }  // namespace qw::test

@@ -27,7 +27,7 @@ namespace {
 const BackendDifferences kX11{.grabWhileBusy = true, .cascade = 0,  // the window manager places windows
                               .activateFocuses = true, .placesTopLevels = true, .warpsPointer = true};
 const BackendDifferences kHeadless{.grabWhileBusy = false, .cascade = 32, .activateFocuses = false,
-                                   .placesTopLevels = true, .warpsPointer = true};
+                                   .placesTopLevels = true, .warpsPointer = true, .grabsWithAnyStream = false};
 // The compositor keeps showing the last frame; it alone places top-level
 // windows (sway: floating, centred) and no client may move the pointer.
 // A headless output draws the pointer into its pictures; the test desktop's
@@ -105,7 +105,7 @@ Desktop::Desktop(Backend backend) : backend_(backend) {
 }
 
 Desktop::~Desktop() {
-  for (auto& [key, pid] : heldKeys_) stopProcessGroup(pid, Millis{200});
+  heldKeys_.reset();
   if (sway_ && currentTestFailed()) {
     keepForFailure(sway_->grab(), "screen");
     keepTextForFailure(sway_->logTail(), "sway-log");
@@ -257,13 +257,8 @@ void Desktop::typeText(std::string_view text) {
 void Desktop::keyDown(std::string_view key) {
   if (x_) return x_->keyDown(key);
   if (wayland()) {
-    // Released by keyUp, or after a minute at the latest.
-    std::vector<std::string> args = wtypePress(key);
-    args.insert(args.end(), {"-s", "60000"});
-    const auto release = wtypeRelease(key);
-    args.insert(args.end(), release.begin(), release.end());
-    heldKeys_.emplace_back(std::string(key), sway_->startWtype(args));
-    return;
+    if (!heldKeys_) heldKeys_ = std::make_unique<VirtualKeyboard>(sway_->socketPath());
+    return heldKeys_->press(key);
   }
   send(keyLines(key, true));
 }
@@ -271,14 +266,7 @@ void Desktop::keyDown(std::string_view key) {
 void Desktop::keyUp(std::string_view key) {
   if (x_) return x_->keyUp(key);
   if (wayland()) {
-    auto held = std::find_if(heldKeys_.begin(), heldKeys_.end(), [&](const auto& h) { return h.first == key; });
-    if (held == heldKeys_.end()) {
-      ADD_FAILURE() << "key " << key << " is not held";
-      return;
-    }
-    // wtype's keyboard goes with it, and the compositor lets go of its keys.
-    stopProcessGroup(held->second, Millis{1000});
-    heldKeys_.erase(held);
+    if (!heldKeys_ || !heldKeys_->release(key)) ADD_FAILURE() << "key " << key << " is not held";
     return;
   }
   send(keyLines(key, false));

@@ -30,6 +30,7 @@
 #include "program.h"
 #include "sway.h"
 #include "vdev_fifo.h"
+#include "virtual_keyboard.h"
 #include "wait.h"
 #include "wayland_window.h"
 #include "xserver.h"
@@ -49,6 +50,9 @@ struct BackendDifferences {
   bool warpsPointer;     // glutWarpPointer moves the pointer
   bool pointerInPictures = false;  // the pointer shows in grabbed pictures where it stands
   bool startsIconic = true;        // -iconic starts a window iconified; else it is a plain start
+  // A window's pixels can be read whatever the program's -vdev stream is;
+  // headless: only when the stream is the FIFO the harness writes to.
+  bool grabsWithAnyStream = true;
 };
 const BackendDifferences& differencesOf(Backend backend);
 
@@ -125,8 +129,9 @@ class Desktop {
                                             Millis timeout = kDefaultTimeout);
 
   // Input (key names as in xwindow.h), to the latest program under headless.
-  // Wayland: a held key is a wtype of its own, pressing it and waiting until
-  // keyUp ends it.
+  // Wayland: keys are held on a virtual keyboard of the harness's own, the
+  // same one for every held key (virtual_keyboard.h); typed keys go
+  // through wtype.
   void typeKey(std::string_view key, std::initializer_list<std::string_view> modifiers = {});
   void typeText(std::string_view text);
   void keyDown(std::string_view key);
@@ -154,7 +159,7 @@ class Desktop {
   Backend backend_;
   std::optional<Sway> sway_;  // declared first: destroyed after the programs and X
   std::optional<XServer> x_;  // destroyed after the programs
-  std::vector<std::pair<std::string, pid_t>> heldKeys_;  // Wayland: the wtype holding each
+  std::unique_ptr<VirtualKeyboard> heldKeys_;  // Wayland: plugged in at the first keyDown
   std::string dir_;           // headless screenshots
   int shots_ = 0;
   std::vector<std::unique_ptr<Run>> runs_;

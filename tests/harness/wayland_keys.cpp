@@ -34,6 +34,16 @@ std::string keysymName(xkb_keysym_t sym) {
 WaylandKey waylandKey(std::string_view key) {
   WaylandKey k;
   if ((k.modifier = modifierOf(key)) != "") return k;
+  const xkb_keysym_t sym = keysymOfKeyName(key);
+  k.keysym = keysymName(sym);
+  const uint32_t c = xkb_keysym_to_utf32(sym);
+  k.shift = c > 0 && c < 0x80 && shiftedOnUsKeyboard(char(c));
+  return k;
+}
+
+}  // namespace
+
+uint32_t keysymOfKeyName(std::string_view key) {
   xkb_keysym_t sym = XKB_KEY_NoSymbol;
   if (key.size() == 1) {
     switch (key[0]) {
@@ -46,14 +56,10 @@ WaylandKey waylandKey(std::string_view key) {
   } else {
     sym = xkb_keysym_from_name(std::string(key).c_str(), XKB_KEYSYM_NO_FLAGS);
   }
-  k.keysym = keysymName(sym);
-  if (k.keysym.empty()) throw std::invalid_argument("unknown key name '" + std::string(key) + "'");
-  const uint32_t c = xkb_keysym_to_utf32(sym);
-  k.shift = c > 0 && c < 0x80 && shiftedOnUsKeyboard(char(c));
-  return k;
+  if (sym == XKB_KEY_NoSymbol || keysymName(sym).empty())
+    throw std::invalid_argument("unknown key name '" + std::string(key) + "'");
+  return sym;
 }
-
-}  // namespace
 
 std::vector<std::string> wtypePress(std::string_view key) {
   const WaylandKey k = waylandKey(key);

@@ -6,6 +6,7 @@
 // held with wtypePress arrives in lower case (with Shift); typed whole with
 // wtypeStroke or wtypeText it is a capital.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace qw::test {
 
 // Throws std::invalid_argument for an unknown key name.
+uint32_t keysymOfKeyName(std::string_view key);  // the xkb keysym
 std::vector<std::string> wtypePress(std::string_view key);
 std::vector<std::string> wtypeRelease(std::string_view key);
 std::vector<std::string> wtypeStroke(std::string_view key, std::initializer_list<std::string_view> modifiers = {});
