@@ -67,9 +67,13 @@ TEST_F(WaylandHost, PointerMovesClicksAndScrollsInWindowCoordinates) {
   auto w = desk.waitForWindow("pointer probe", Rect{});
   ASSERT_TRUE(w && probe.waitForStdout("shown"));
   // The first move brings the pointer in: an enter, which GLFW does not report.
-  w->movePointer(5, 5);
-  w->movePointer(40, 30);
-  EXPECT_TRUE(probe.waitForStdout("motion 40 30\n"));
+  // sway lists a window before it takes input where listed: moved again
+  // until the motion arrives.
+  EXPECT_TRUE(waitUntil([&] {
+    w->movePointer(5, 5);
+    w->movePointer(40, 30);
+    return probe.waitForStdout("motion 40 30\n", Millis{200});
+  }));
   size_t mark = probe.stdoutSize();
   w->press(1, 100, 50);
   EXPECT_TRUE(probe.waitForStdoutAfter(mark, "button 1 press"));
