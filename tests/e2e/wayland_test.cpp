@@ -189,6 +189,33 @@ TEST_F(WaylandOnly, PopUpMenusGrabTheSeat) {
     EXPECT_TRUE(probe_->waitForStdoutAfter(mark, "mouse 1 0 0 at 5 5")) << probe_->stdoutSince(mark);
 }
 
+// A click outside right after the pointer left a lit item: the item's new
+// picture may reach the compositor after it has taken the menu down, which
+// must cost nothing. Several times, as it is a race.
+TEST_F(WaylandOnly, AClickOutsideJustAfterLeavingALitItemClosesTheMenuAndNothingMore) {
+    ScreenWindow w = startWinprobe();
+    send("cursor 1 101");
+    ASSERT_TRUE(w.activate());
+    const Rect g = w.geometry();
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i));
+        pointTo(w, 1, {200, 200}, {200, 200});
+        w.click(3, 200, 200);
+        auto popup = waitForPopup(desk, "one");
+        ASSERT_TRUE(popup.has_value()) << probe_->stderrText();
+        Point item = popupItemCentre(*popup, 0);
+        desk.movePointer(item.x, item.y);
+        desk.movePointer(item.x + 1, item.y);
+        desk.movePointer(g.x - 100, g.y + 300);
+        desk.buttonDown(1);
+        desk.buttonUp(1);
+        ASSERT_TRUE(popup->waitGone()) << probe_->stderrText();
+    }
+    EXPECT_EQ(probe_->stderrText(), "");
+    EXPECT_TRUE(probe_->running());
+    EXPECT_EQ(probe_->stdoutText().find("menu "), std::string::npos) << "no choice was made";
+}
+
 // The toolkit repeats held keys itself, at the compositor's rate, except
 // in windows that ignore repeats.
 TEST_F(WaylandOnly, HeldKeysRepeatUnlessTheWindowIgnoresRepeats) {

@@ -179,6 +179,7 @@ public:
 
     // --- for the pop-up menus (wayland_menus.cpp) ---
     wl_compositor* compositor() const { return compositor_; }
+    wl_subcompositor* subcompositor() const { return subcompositor_; }
     xdg_wm_base* wmBase() const { return wmBase_; }
     wl_shm* shm() const { return shm_; }
     wl_seat* seat() const { return seat_; }

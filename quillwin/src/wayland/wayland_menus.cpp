@@ -2,7 +2,11 @@
 // through a positioner against its parent (the program's top-level for the
 // first level, the level it opened from for a sub-menu), the first one
 // grabbing the seat with the press that opened it. Pictures go through
-// wl_shm buffers. A top-level's place on the screen cannot be known, so the
+// wl_shm buffers: a level's first picture maps it, and later ones of the
+// same size go to a subsurface over it. The compositor may take a level
+// down (popup_done) while a new picture is on its way, and a picture
+// committed to a level taken down is a protocol error that ends the
+// program; one committed to the subsurface is harmless. A top-level's place on the screen cannot be known, so the
 // menus' coordinates are the top-level's own; where the compositor shows a
 // level elsewhere than asked, the cascade is told. Layout, drawing and the
 // choice rules are in menus/.
@@ -119,12 +123,17 @@ public:
 
 private:
     xdg_positioner* positioner(int parentWidth, int parentHeight) const;
+    void addOverlay();
+    void showPicture(wl_surface* on, const ShmPicture& picture, const menus::MenuImage& image);
 
     WaylandMenuPopup& owner_;
     WaylandPopupSurface* parent_;  // null: the first level, on the top-level
     wl_surface* surface_ = nullptr;
     xdg_surface* xdgSurface_ = nullptr;
     xdg_popup* popup_ = nullptr;
+    wl_surface* overlay_ = nullptr;  // later pictures; takes no input, so the pointer is the level's
+    wl_subsurface* overlaySubsurface_ = nullptr;
+    int mappedWidth_ = 0, mappedHeight_ = 0;  // the size of the level's own picture
     int x_, y_, width_, height_;  // where it shows, in the menus' coordinates
     bool configured_ = false;
     bool dirty_ = true;
@@ -315,6 +324,8 @@ WaylandPopupSurface::WaylandPopupSurface(WaylandMenuPopup& owner, WaylandPopupSu
 WaylandPopupSurface::~WaylandPopupSurface() {
     std::erase(owner_.surfaces_, this);
     for (ShmPicture* p : std::vector<ShmPicture*>(pictures_)) delete p;
+    if (overlaySubsurface_) wl_subsurface_destroy(overlaySubsurface_);
+    if (overlay_) wl_surface_destroy(overlay_);
     if (popup_) xdg_popup_destroy(popup_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
     if (surface_) wl_surface_destroy(surface_);
@@ -380,6 +391,7 @@ void WaylandPopupSurface::show() {
     popup_ = xdg_surface_get_popup(xdgSurface_, parentShell, p);
     xdg_positioner_destroy(p);
     xdg_popup_add_listener(popup_, &kPopupListener, this);
+    addOverlay();
     // The first level commits once it has grabbed; sub-menus at once.
     if (parent_) {
         wl_surface_commit(surface_);
@@ -416,15 +428,45 @@ void WaylandPopupSurface::dismissed() {
     owner_.surfaceLost();
 }
 
+// Desynchronised, so its pictures show without a commit of the level; made
+// before the level's first commit, which adds it.
+void WaylandPopupSurface::addOverlay() {
+    WaylandBackend& b = owner_.backend_;
+    if (!b.subcompositor()) return;
+    overlay_ = wl_compositor_create_surface(b.compositor());
+    overlaySubsurface_ = wl_subcompositor_get_subsurface(b.subcompositor(), overlay_, surface_);
+    wl_subsurface_set_position(overlaySubsurface_, 0, 0);
+    wl_subsurface_set_desync(overlaySubsurface_);
+    wl_region* none = wl_compositor_create_region(b.compositor());
+    wl_surface_set_input_region(overlay_, none);
+    wl_region_destroy(none);
+}
+
+void WaylandPopupSurface::showPicture(wl_surface* on, const ShmPicture& picture, const menus::MenuImage& image) {
+    wl_surface_attach(on, picture.buffer, 0, 0);
+    wl_surface_damage(on, 0, 0, image.width, image.height);
+    wl_surface_commit(on);
+}
+
 void WaylandPopupSurface::present(const menus::MenuImage& image) {
     if (!surface_ || !configured_) return;
     ShmPicture* picture = newPicture(owner_.backend_.shm(), image);
     if (!picture) return;
     picture->owner = &pictures_;
     pictures_.push_back(picture);
-    wl_surface_attach(surface_, picture->buffer, 0, 0);
-    wl_surface_damage(surface_, 0, 0, image.width, image.height);
-    wl_surface_commit(surface_);
+    if (overlay_ && image.width == mappedWidth_ && image.height == mappedHeight_) {
+        showPicture(overlay_, *picture, image);
+        return;
+    }
+    // The first picture, or a new size: the level's own, and the overlay's
+    // older one goes.
+    showPicture(surface_, *picture, image);
+    mappedWidth_ = image.width;
+    mappedHeight_ = image.height;
+    if (overlay_) {
+        wl_surface_attach(overlay_, nullptr, 0, 0);
+        wl_surface_commit(overlay_);
+    }
 }
 
 // --- the backend's side ---
