@@ -565,6 +565,41 @@ TEST_P(GeomprobeOnAll, FullScreenOnAndOff) {
     ASSERT_TRUE(waitLine(mark(), mainReport(reported(kPlaced), f))) << reporter_->stdoutSince(m);
 }
 
+// The compositor's own full screen, as a user's key binding in sway would.
+class GeomprobeOnWayland : public GeomprobeOnAll {};
+
+TEST_P(GeomprobeOnWayland, TheToggleFollowsAFullScreenLeftThroughTheCompositor) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const Rect whole = screen();
+    const std::string window = "[con_id=" + std::to_string(main_->wayland()->id()) + "] ";
+    size_t m = mark();
+    desk.typeKey("f");
+    ASSERT_TRUE(waitUntil([&] { return mainOnScreen() == whole; })) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(desk.sway().command(window + "fullscreen disable"));
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return mainShowsAs(kPlaced); })) << mainOnScreen().value_or(Rect{});
+    // Left by the user, so the next toggle goes full screen again.
+    m = mark();
+    ASSERT_NO_FATAL_FAILURE(findMain());
+    desk.typeKey("f");
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", whole.width, whole.height)))
+        << reporter_->stdoutSince(m);
+    EXPECT_TRUE(waitUntil([&] { return mainOnScreen() == whole; })) << mainOnScreen().value_or(Rect{});
+
+    // And one the compositor gives is left by the next toggle.
+    ASSERT_TRUE(desk.sway().command(window + "fullscreen disable"));
+    ASSERT_TRUE(waitUntil([&] { return mainShowsAs(kPlaced); })) << mainOnScreen().value_or(Rect{});
+    m = mark();
+    ASSERT_TRUE(desk.sway().command(window + "fullscreen enable"));
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", whole.width, whole.height)))
+        << reporter_->stdoutSince(m);
+    m = mark();
+    desk.typeKey("f");
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << reporter_->stdoutSince(m);
+    EXPECT_TRUE(waitUntil([&] { return mainShowsAs(kPlaced); })) << mainOnScreen().value_or(Rect{});
+}
+
 // How the loop ends, on the three backends.
 class GeomprobeEnd : public GeomprobeOnAll {};
 
@@ -586,6 +621,7 @@ TEST_P(GeomprobeEnd, EscapeOrAWindowManagerCloseEndsTheLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, GeomprobeOnAll, allBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, GeomprobeOnWayland, testing::Values(Backend::Wayland), backendCaseName);
 INSTANTIATE_TEST_SUITE_P(, GeomprobeEnd, allBackends(), backendCaseName);
 
 }  // namespace
