@@ -126,8 +126,6 @@ protected:
 
     FrameExtents frame() const { return main_->frameExtents().value_or(FrameExtents{}); }
 
-    std::optional<Rect> child() const { return childOf(*main_); }
-
     std::unique_ptr<Program> program_;
     std::optional<XWindow> main_;
 };
@@ -159,19 +157,6 @@ TEST_F(Geomprobe, FirstLineReportsAndPositionAgainstTheServer) {
         EXPECT_EQ((std::vector<std::string>{"reshape main, client area: 200x200"}), linesStarting(lines, "reshape"));
         program_.reset();
     }
-}
-
-TEST_F(Geomprobe, TheChildOfATinyWindowIsOnePixel) {
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    size_t m = mark();
-    XResizeWindow(x.display(), main_->id(), 3, 3);
-    x.sync();
-    ASSERT_TRUE(waitLine(m, "reshape main, client area: 3x3")) << program_->stdoutSince(m);
-    main_->movePointer(1, 1);
-    x.typeKey("c");  // a child of 0.3 x 3 = 0 pixels asked for
-    ASSERT_TRUE(waitLine(m, "reshape child, client area: 1x1")) << program_->stdoutSince(m);
-    ASSERT_TRUE(waitUntil([&] { return child() == Rect{1, 1, 1, 1}; })) << child().value_or(Rect{});
 }
 
 TEST_F(Geomprobe, IconifiedItTakesItsNewTitlesAndStaysWhereItWas) {
@@ -600,6 +585,22 @@ TEST_P(GeomprobeOnWayland, TheToggleFollowsAFullScreenLeftThroughTheCompositor) 
     EXPECT_TRUE(waitUntil([&] { return mainShowsAs(kPlaced); })) << mainOnScreen().value_or(Rect{});
 }
 
+// Resized from outside: by another client under X11, by the compositor
+// under Wayland.
+class GeomprobeResized : public GeomprobeOnAll {};
+
+TEST_P(GeomprobeResized, TheChildOfATinyWindowIsOnePixel) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    ASSERT_TRUE(main_->resizeFromOutside(3, 3));
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 3x3")) << reporter_->stdoutSince(m);
+    main_->movePointer(1, 1);
+    desk.typeKey("c");  // a child of 0.3 x 3 = 0 pixels asked for
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 1x1")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return childAt({1, 1, 1, 1}, {3, 3}); })) << child().value_or(Rect{});
+}
+
 // How the loop ends, on the three backends.
 class GeomprobeEnd : public GeomprobeOnAll {};
 
@@ -622,6 +623,7 @@ TEST_P(GeomprobeEnd, EscapeOrAWindowManagerCloseEndsTheLoop) {
 
 INSTANTIATE_TEST_SUITE_P(, GeomprobeOnAll, allBackends(), backendCaseName);
 INSTANTIATE_TEST_SUITE_P(, GeomprobeOnWayland, testing::Values(Backend::Wayland), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, GeomprobeResized, testing::Values(Backend::X11, Backend::Wayland), backendCaseName);
 INSTANTIATE_TEST_SUITE_P(, GeomprobeEnd, allBackends(), backendCaseName);
 
 }  // namespace
