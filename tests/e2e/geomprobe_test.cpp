@@ -550,6 +550,26 @@ TEST_P(GeomprobeOnAll, FullScreenOnAndOff) {
     ASSERT_TRUE(waitLine(mark(), mainReport(reported(kPlaced), f))) << reporter_->stdoutSince(m);
 }
 
+TEST_P(GeomprobeOnAll, AResizeLeavesFullScreenAtTheSizeAskedFor) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const Rect whole = screen();
+    size_t m = mark();
+    desk.typeKey("f");
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", whole.width, whole.height)))
+        << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return mainOnScreen() == whole; })) << mainOnScreen().value_or(Rect{});
+    m = mark();
+    desk.typeKey("r");  // 300x300 from a wide window
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 300x300")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return mainShowsAs({150, 250, 300, 300}); })) << mainOnScreen().value_or(Rect{});
+    // Still so once everything the leave brought is in.
+    size_t after = mark();
+    ASSERT_TRUE(waitLine(after, mainReport(reported({150, 250, 300, 300}), frame()))) << reporter_->stdoutSince(m);
+    EXPECT_EQ((std::vector<std::string>{"reshape main, client area: 300x300"}),
+              linesStarting(linesSince(m), "reshape"));
+}
+
 // The compositor's own full screen, as a user's key binding in sway would.
 class GeomprobeOnWayland : public GeomprobeOnAll {};
 

@@ -212,8 +212,9 @@ void WaylandBackend::resizeWindow(NativeWindow* window, int width, int height) {
         fullScreenToplevel(*w, false);
         w->fullScreen = false;
         w->leavingFullScreen = w->fullScreenConfigured;
-        w->windowedWidth = clampSide(width), w->windowedHeight = clampSide(height);
     }
+    // Out of full screen at this size, whatever the compositor offers then.
+    if (w->leavingFullScreen) w->windowedWidth = clampSide(width), w->windowedHeight = clampSide(height);
     setDrawnSize(*w, clampSide(width), clampSide(height));
     if (w->parent) placeSubsurface(*w), commitParent(*w);
     queueConfigure(*w);
