@@ -126,22 +126,6 @@ protected:
 
     FrameExtents frame() const { return main_->frameExtents().value_or(FrameExtents{}); }
 
-    std::optional<Rect> child() const { return childOf(*main_); }
-
-    // Opens the child with c and waits until it is up where it should be.
-    void openChild(const Rect& expected = Rect{70, 70, 60, 60}) {
-        size_t m = mark();
-        x.typeKey("c");
-        ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << program_->stdoutSince(m);
-        ASSERT_TRUE(waitUntil([&] { return child() == expected; })) << child().value_or(Rect{});
-    }
-    // Types `key` and waits for the geometry report to show `report` after it.
-    void keyThenReport(const char* key, const std::string& report) {
-        size_t m = mark();
-        x.typeKey(key);
-        EXPECT_TRUE(waitLine(m, report)) << "after " << key << ":\n" << program_->stdoutSince(m);
-    }
-
     std::unique_ptr<Program> program_;
     std::optional<XWindow> main_;
 };
@@ -175,125 +159,6 @@ TEST_F(Geomprobe, FirstLineReportsAndPositionAgainstTheServer) {
     }
 }
 
-TEST_F(Geomprobe, ChildKeepsItsOffsetsThroughAMainResize) {
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    size_t m = mark();
-    ASSERT_NO_FATAL_FAILURE(openChild());
-    EXPECT_EQ("open child window", linesSince(m).at(0));
-    EXPECT_TRUE(waitLine(m, "reshape child, client area: 60x60")) << program_->stdoutSince(m);
-
-    // The reports follow the current window: the child's from now on.
-    keyThenReport("m", childReport({120, 120, 60, 60}));
-    keyThenReport("r", childReport({120, 120, 110, 110}));
-    EXPECT_EQ((Rect{120, 120, 110, 110}), child());
-
-    // A main resize puts the child at its new base geometry plus the offsets.
-    m = mark();
-    x.typeKey("R");
-    ASSERT_TRUE(waitLine(m, "reshape child, client area: 230x140")) << program_->stdoutSince(m);
-    ASSERT_TRUE(waitUntil([&] { return child() == Rect{260, 155, 230, 140}; })) << child().value_or(Rect{});
-    EXPECT_EQ((Rect{150, 250, 600, 300}), main_->geometry());
-    std::vector<std::string> lines = linesSince(m);
-    EXPECT_EQ((std::vector<std::string>{"main window resize"}), linesStarting(lines, "main window"));
-
-    // Back by 50 both ways, then closed and opened again at the base.
-    keyThenReport("m", childReport({210, 105, 230, 140}));
-    keyThenReport("r", childReport({210, 105, 180, 90}));
-    m = mark();
-    x.typeKey("d");
-    ASSERT_TRUE(waitLine(m, childReport({260, 155, 230, 140}))) << program_->stdoutSince(m);
-    EXPECT_TRUE(linesStarting(linesSince(m), "child window resize").empty()) << "d prints nothing";
-
-    m = mark();
-    x.typeKey("c");
-    ASSERT_TRUE(waitLine(m, "close child window"));
-    ASSERT_TRUE(waitUntil([&] { return main_->children().empty(); }));
-    x.typeKey("c");
-    ASSERT_TRUE(waitLine(m, "reshape child, client area: 180x90")) << program_->stdoutSince(m);
-    ASSERT_TRUE(waitUntil([&] { return child() == Rect{210, 105, 180, 90}; })) << child().value_or(Rect{});
-
-    // p toggles the child's cursor, P the main window's.
-    m = mark();
-    for (const char* key : {"p", "p", "P", "P"})
-        x.typeKey(key);
-    ASSERT_TRUE(waitLine(m, "reverting main window cursor"));
-    std::vector<std::string> cursorLines;
-    for (const std::string& l : linesSince(m))
-        if (l.find("cursor") != std::string::npos)
-            cursorLines.push_back(l);
-    EXPECT_EQ((std::vector<std::string>{"changing child window cursor", "reverting child window cursor",
-                                        "changing main window cursor", "reverting main window cursor"}),
-              cursorLines);
-}
-
-TEST_F(Geomprobe, TheChildOfATinyWindowIsOnePixel) {
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    size_t m = mark();
-    XResizeWindow(x.display(), main_->id(), 3, 3);
-    x.sync();
-    ASSERT_TRUE(waitLine(m, "reshape main, client area: 3x3")) << program_->stdoutSince(m);
-    main_->movePointer(1, 1);
-    x.typeKey("c");  // a child of 0.3 x 3 = 0 pixels asked for
-    ASSERT_TRUE(waitLine(m, "reshape child, client area: 1x1")) << program_->stdoutSince(m);
-    ASSERT_TRUE(waitUntil([&] { return child() == Rect{1, 1, 1, 1}; })) << child().value_or(Rect{});
-}
-
-TEST_F(Geomprobe, HidingReachesTheChildAndBothComeBack) {
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_NO_FATAL_FAILURE(openChild());
-    XWindow kid = main_->children().at(0);
-
-    // H hides the main window, and the child inside it, for two seconds.
-    size_t m = mark();
-    x.typeKey("H");
-    ASSERT_TRUE(main_->waitUnviewable());
-    ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 0")) << program_->stdoutSince(m);
-    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0")) << program_->stdoutSince(m);
-    ASSERT_TRUE(main_->waitViewable());
-    ASSERT_TRUE(waitUntil([&] {
-        auto win1 = linesStarting(linesSince(m), "windowstatus (win 1)");
-        auto win2 = linesStarting(linesSince(m), "windowstatus (win 2)");
-        return !win1.empty() && win1.back() == "windowstatus (win 1): 1" && !win2.empty() &&
-               win2.back() == "windowstatus (win 2): 1";
-    })) << program_->stdoutSince(m);
-    EXPECT_EQ((Rect{150, 250, 200, 200}), main_->geometry());
-    EXPECT_TRUE(linesStarting(linesSince(m), "position").empty()) << "hide and show move nothing";
-
-    // h with the child open hides the child alone.
-    ASSERT_TRUE(main_->activate());
-    main_->movePointer(kClear.x, kClear.y);
-    m = mark();
-    x.typeKey("h");
-    ASSERT_TRUE(kid.waitUnviewable());
-    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0")) << program_->stdoutSince(m);
-    EXPECT_TRUE(main_->viewable());
-    ASSERT_TRUE(kid.waitViewable());
-    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << program_->stdoutSince(m);
-    EXPECT_TRUE(linesStarting(linesSince(m), "windowstatus (win 1)").empty()) << program_->stdoutSince(m);
-    EXPECT_TRUE(linesStarting(linesSince(m), "position").empty());
-}
-
-TEST_F(Geomprobe, AChildClosedWhileHiddenIsNotShownAgain) {
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_NO_FATAL_FAILURE(openChild());
-    size_t m = mark();
-    x.typeKey("h");  // the child comes back in two seconds...
-    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0"));
-    x.typeKey("c");  // ...but is closed first
-    ASSERT_TRUE(waitLine(m, "close child window"));
-    x.typeKey("H");  // and the main window hidden: its own timer comes last
-    ASSERT_TRUE(main_->waitUnviewable());
-    ASSERT_TRUE(main_->waitViewable());
-    ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 1"));
-    EXPECT_EQ(1, int(linesStarting(linesSince(m), "windowstatus (win 1): 1").size()))
-        << "shown once, by its own timer: " << program_->stdoutSince(m);
-    EXPECT_EQ("", program_->stderrText());
-}
-
 TEST_F(Geomprobe, IconifiedItTakesItsNewTitlesAndStaysWhereItWas) {
     start();
     ASSERT_FALSE(HasFatalFailure());
@@ -321,48 +186,26 @@ TEST_F(Geomprobe, IconifiedItTakesItsNewTitlesAndStaysWhereItWas) {
     EXPECT_TRUE(linesStarting(linesSince(m), "position").empty()) << program_->stdoutSince(m);
 }
 
-TEST_F(Geomprobe, FullScreenOnAndOff) {
-    for (bool wm : {true, false}) {
-        SCOPED_TRACE(wm ? "with a window manager" : "without");
-        std::optional<XServer> bare;
-        if (!wm)
-            bare.emplace(XServer::Options{.windowManager = false});
-        const XServer& server = wm ? x : *bare;
-        start(server);
-        ASSERT_FALSE(HasFatalFailure());
-        FrameExtents f = frame();
-        Rect screen = server.screen();
+TEST_F(Geomprobe, FullScreenOnAndOffWithoutAWindowManager) {
+    XServer bare(XServer::Options{.windowManager = false});
+    start(bare);
+    ASSERT_FALSE(HasFatalFailure());
+    auto shownAs = [&](const Rect& r) {
+        for (const XWindow& w : titledWindows(bare.display()))
+            if (w.title() == "test" && w.viewable() && w.geometry() == r)
+                return true;
+        return false;
+    };
+    const Rect screen = bare.screen(), placed{150, 250, 200, 200};
+    for (const Rect& want : {screen, placed}) {
         size_t m = mark();
-        server.typeKey("f");
-        ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", screen.width, screen.height)))
+        bare.typeKey("f");
+        ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", want.width, want.height)))
             << program_->stdoutSince(m);
-        ASSERT_TRUE(waitUntil([&] {
-            auto all = titledWindows(server.display());
-            for (const XWindow& w : all)
-                if (w.title() == "test" && w.viewable() && w.geometry() == screen)
-                    return true;
-            return false;
-        })) << "nothing of the screen's size shows";
-        if (wm) {
-            auto states = main_->netWmState();
-            EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN"), states.end());
-        }
-        EXPECT_EQ("main window toggle fullscreen", linesSince(m).at(0));
-        ASSERT_TRUE(waitLine(mark(), mainReport(screen, FrameExtents{})))
-            << "no frame around a full-screen window: " << program_->stdoutSince(m);
-
-        m = mark();
-        server.typeKey("f");
-        ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << program_->stdoutSince(m);
-        ASSERT_TRUE(waitUntil([&] {
-            for (const XWindow& w : titledWindows(server.display()))
-                if (w.title() == "test" && w.viewable() && w.geometry() == Rect{150, 250, 200, 200})
-                    return true;
-            return false;
-        })) << "not back in place";
-        ASSERT_TRUE(waitLine(mark(), mainReport({150, 250, 200, 200}, f))) << program_->stdoutSince(m);
-        program_.reset();
+        ASSERT_TRUE(waitUntil([&] { return shownAs(want); })) << "not shown at " << want;
+        ASSERT_TRUE(waitLine(mark(), mainReport(want, FrameExtents{}))) << program_->stdoutSince(m);
     }
+    program_.reset();
 }
 
 // What a user does through the window manager: _NET_WM_STATE change asked
@@ -401,16 +244,28 @@ TEST_F(Geomprobe, TheToggleFollowsAFullScreenLeftThroughTheWindowManager) {
     EXPECT_TRUE(waitUntil([&] { return main_->geometry() == screen; })) << main_->geometry();
 }
 
-// The cases whose reports are the same on both backends, with no frame
-// under headless; under X11 they are held against the server's windows too.
-class GeomprobeOnBoth : public BackendTest, protected Reports {
+// The cases whose reports are the toolkit's own on every backend, with no
+// frame under headless and Wayland, and top-level positions reported as
+// (0,0) where programs cannot place them. What shows is read off the screen
+// by colour; under X11 it is held against the server's windows too.
+constexpr Rgb kMainClear{51, 0, 0}, kChildClear{0, 51, 0}, kChildSquare{128, 128, 128};
+
+bool isMain(Rgb c) { return near(c, kMainClear, 8); }
+bool isChild(Rgb c) { return near(c, kChildClear, 8) || near(c, kChildSquare, 8); }
+
+class GeomprobeOnAll : public BackendTest, protected Reports {
 protected:
     void start() {
         reporter_ = &run("geomprobe");
-        auto w = desk.waitForWindow("test", Rect{150, 250, 200, 200});
+        ASSERT_NO_FATAL_FAILURE(findMain());
+        ASSERT_TRUE(reporter_->waitForStdout("main  window")) << reporter_->stdoutText();
+    }
+    // The main window, raised with the pointer over its clear corner. Under
+    // Wayland a window shown again is a new one in the compositor's tree.
+    void findMain() {
+        auto w = desk.waitForWindow("test", kPlaced);
         ASSERT_TRUE(w.has_value()) << "no geomprobe window";
         main_ = *w;
-        ASSERT_TRUE(reporter_->waitForStdout("main  window")) << reporter_->stdoutText();
         ASSERT_TRUE(main_->activate());
         main_->movePointer(kClear.x, kClear.y);
     }
@@ -418,20 +273,69 @@ protected:
         const XWindow* xw = main_->x11();
         return xw ? xw->frameExtents().value_or(FrameExtents{}) : FrameExtents{};
     }
-    // Opens the child with c and waits until it is up (under X11, where it should be).
+    // The main window's client area as geomprobe reports it.
+    Rect reported(const Rect& client) const {
+        return desk.differences().placesTopLevels ? client : Rect{0, 0, client.width, client.height};
+    }
+    Rect screen() {
+        if (desk.backend() == Backend::X11)
+            return desk.x11().screen();
+        return desk.wayland() ? desk.sway().output() : Rect{0, 0, 1280, 1024};
+    }
+    // Where each window shows on the screen, found by its colours.
+    std::optional<Rect> mainOnScreen() { return desk.grabScreen().boundingBox(isMain); }
+    std::optional<Rect> childOnScreen() { return desk.grabScreen().boundingBox(isChild); }
+    bool shows(bool (*colour)(Rgb)) { return desk.grabScreen().boundingBox(colour).has_value(); }
+    // Whether the main window shows as `client` (its size alone where the
+    // compositor places it).
+    bool mainShowsAs(const Rect& client) {
+        std::optional<Rect> at = mainOnScreen();
+        if (!at)
+            return false;
+        return desk.differences().placesTopLevels ? *at == client
+                                                  : at->width == client.width && at->height == client.height;
+    }
+    // The child's client area relative to the main window's: under X11 its
+    // X window's, elsewhere the part of it that shows.
+    std::optional<Rect> child() {
+        if (const XWindow* xw = main_->x11())
+            return childOf(*xw);
+        Image shot = desk.grabScreen();
+        std::optional<Rect> c = shot.boundingBox(isChild), m = shot.boundingBox(isMain);
+        if (!c || !m)
+            return {};
+        return Rect{c->x - m->x, c->y - m->y, c->width, c->height};
+    }
+    // Whether the child stands at `place`, which shows as far as the main
+    // window's `size` reaches.
+    bool childAt(const Rect& place, Point size = {200, 200}) {
+        std::optional<Rect> c = child();
+        if (main_->x11() || !c)
+            return c == place;
+        return *c == Rect{place.x, place.y, std::min(place.width, size.x - place.x),
+                          std::min(place.height, size.y - place.y)};
+    }
+    // Opens the child with c and waits until it shows where it should: only
+    // then does the pointer over it reach it (a compositor gives a surface
+    // the pointer when the pointer moves onto its picture).
     void openChild(const Rect& expected = Rect{70, 70, 60, 60}) {
         size_t m = mark();
         desk.typeKey("c");
         ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << reporter_->stdoutSince(m);
-        if (const XWindow* xw = main_->x11()) {
-            ASSERT_TRUE(waitUntil([&] { return childOf(*xw) == expected; })) << childOf(*xw).value_or(Rect{});
-        }
+        ASSERT_TRUE(waitUntil([&] { return childAt(expected); })) << child().value_or(Rect{});
+    }
+    // Types `key` and waits for the geometry report to show `report` after it.
+    void keyThenReport(const char* key, const std::string& report) {
+        size_t m = mark();
+        desk.typeKey(key);
+        EXPECT_TRUE(waitLine(m, report)) << "after " << key << ":\n" << reporter_->stdoutSince(m);
     }
 
+    static constexpr Rect kPlaced{150, 250, 200, 200};
     std::optional<ScreenWindow> main_;
 };
 
-TEST_P(GeomprobeOnBoth, MainWindowMovesAndResizesBetweenTwoGeometries) {
+TEST_P(GeomprobeOnAll, MainWindowMovesAndResizesBetweenTwoGeometries) {
     start();
     ASSERT_FALSE(HasFatalFailure());
     FrameExtents f = frame();
@@ -453,20 +357,27 @@ TEST_P(GeomprobeOnBoth, MainWindowMovesAndResizesBetweenTwoGeometries) {
         SCOPED_TRACE(s.key);
         size_t m = mark();
         desk.typeKey(s.key);
-        ASSERT_TRUE(waitLine(m, mainReport(s.client, f))) << reporter_->stdoutSince(m);
+        const Rect told = reported(s.client);
+        // Not moved where moves are refused: the message is the sign the key was taken.
+        ASSERT_TRUE(*s.message ? waitLine(m, s.message) : waitLine(m, format("reshape main, client area: %dx%d",
+                                                                            s.client.width, s.client.height)))
+            << reporter_->stdoutSince(m);
+        ASSERT_TRUE(waitLine(m, mainReport(told, f))) << reporter_->stdoutSince(m);
         const XWindow* xw = main_->x11();
         if (xw) {
             ASSERT_TRUE(waitUntil([&] { return xw->geometry() == s.client; })) << xw->geometry();
         }
+        ASSERT_TRUE(waitUntil([&] { return mainShowsAs(s.client); })) << mainOnScreen().value_or(Rect{});
         // The report after the change, so everything the change printed is in.
         size_t after = mark();
-        ASSERT_TRUE(waitLine(after, mainReport(s.client, f)));
+        ASSERT_TRUE(waitLine(after, mainReport(told, f)));
         std::vector<std::string> lines = linesSince(m);
         std::vector<std::string> want;
         if (*s.message)
             want.push_back(s.message);
         EXPECT_EQ(want, linesStarting(lines, "main window")) << "the key's message";
-        EXPECT_EQ(s.moves ? std::vector<std::string>{mainPosition(s.client, f)} : std::vector<std::string>{},
+        const bool moved = s.moves && desk.differences().placesTopLevels;
+        EXPECT_EQ(moved ? std::vector<std::string>{mainPosition(s.client, f)} : std::vector<std::string>{},
                   linesStarting(lines, "position"));
         if (xw) {
             EXPECT_EQ((Point{s.client.x - int(f.left), s.client.y - int(f.top)}), frameOrigin(*xw))
@@ -477,9 +388,12 @@ TEST_P(GeomprobeOnBoth, MainWindowMovesAndResizesBetweenTwoGeometries) {
                             : std::vector<std::string>{},
                   linesStarting(lines, "reshape"));
     }
+    // One warning for all the refused moves.
+    EXPECT_EQ(desk.differences().placesTopLevels ? 0u : 1u, reporter_->stderrLines().size())
+        << reporter_->stderrText();
 }
 
-TEST_P(GeomprobeOnBoth, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
+TEST_P(GeomprobeOnAll, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
     start();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NO_FATAL_FAILURE(openChild());
@@ -498,14 +412,217 @@ TEST_P(GeomprobeOnBoth, FullScreenOrIconifyOfTheChildIsAWarningAlone) {
             EXPECT_EQ((Rect{150, 250, 200, 200}), xw->geometry());
             EXPECT_EQ(1, xw->wmState());
         }
+        EXPECT_TRUE(mainShowsAs(kPlaced)) << mainOnScreen().value_or(Rect{});
         EXPECT_TRUE(linesStarting(linesSince(m), "reshape").empty()) << reporter_->stdoutSince(m);
         EXPECT_TRUE(linesStarting(linesSince(m), "windowstatus").empty()) << reporter_->stdoutSince(m);
     }
     EXPECT_EQ(2u, reporter_->stderrLines().size()) << reporter_->stderrText();
 }
 
+TEST_P(GeomprobeOnAll, ChildKeepsItsOffsetsThroughAMainResize) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    ASSERT_NO_FATAL_FAILURE(openChild());
+    EXPECT_EQ("open child window", linesSince(m).at(0));
+    EXPECT_TRUE(waitLine(m, "reshape child, client area: 60x60")) << reporter_->stdoutSince(m);
+
+    // The reports follow the current window: the child's from now on.
+    keyThenReport("m", childReport({120, 120, 60, 60}));
+    keyThenReport("r", childReport({120, 120, 110, 110}));
+    EXPECT_TRUE(waitUntil([&] { return childAt({120, 120, 110, 110}); })) << child().value_or(Rect{});
+
+    // A main resize puts the child at its new base geometry plus the offsets.
+    m = mark();
+    desk.typeKey("R");
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 230x140")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return childAt({260, 155, 230, 140}, {600, 300}); })) << child().value_or(Rect{});
+    EXPECT_TRUE(mainShowsAs({150, 250, 600, 300})) << mainOnScreen().value_or(Rect{});
+    std::vector<std::string> lines = linesSince(m);
+    EXPECT_EQ((std::vector<std::string>{"main window resize"}), linesStarting(lines, "main window"));
+
+    // Back by 50 both ways, then closed and opened again at the base.
+    keyThenReport("m", childReport({210, 105, 230, 140}));
+    keyThenReport("r", childReport({210, 105, 180, 90}));
+    m = mark();
+    desk.typeKey("d");
+    ASSERT_TRUE(waitLine(m, childReport({260, 155, 230, 140}))) << reporter_->stdoutSince(m);
+    EXPECT_TRUE(linesStarting(linesSince(m), "child window resize").empty()) << "d prints nothing";
+
+    m = mark();
+    desk.typeKey("c");
+    ASSERT_TRUE(waitLine(m, "close child window"));
+    ASSERT_TRUE(waitUntil([&] { return !shows(isChild); })) << "the child still shows";
+    desk.typeKey("c");
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 180x90")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return childAt({210, 105, 180, 90}, {600, 300}); })) << child().value_or(Rect{});
+
+    // p toggles the child's cursor, P the main window's.
+    m = mark();
+    for (const char* key : {"p", "p", "P", "P"})
+        desk.typeKey(key);
+    ASSERT_TRUE(waitLine(m, "reverting main window cursor"));
+    std::vector<std::string> cursorLines;
+    for (const std::string& l : linesSince(m))
+        if (l.find("cursor") != std::string::npos)
+            cursorLines.push_back(l);
+    EXPECT_EQ((std::vector<std::string>{"changing child window cursor", "reverting child window cursor",
+                                        "changing main window cursor", "reverting main window cursor"}),
+              cursorLines);
+}
+
+TEST_P(GeomprobeOnAll, HidingReachesTheChildAndBothComeBack) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(openChild());
+
+    // H hides the main window, and the child inside it, for two seconds.
+    size_t m = mark();
+    desk.typeKey("H");
+    ASSERT_TRUE(waitUntil([&] { return !shows(isMain) && !shows(isChild); })) << "still shown";
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 0")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return shows(isMain) && shows(isChild); })) << "not back";
+    ASSERT_NO_FATAL_FAILURE(findMain());
+    ASSERT_TRUE(waitUntil([&] { return childAt({70, 70, 60, 60}); })) << child().value_or(Rect{});
+    ASSERT_TRUE(waitUntil([&] {
+        auto win1 = linesStarting(linesSince(m), "windowstatus (win 1)");
+        auto win2 = linesStarting(linesSince(m), "windowstatus (win 2)");
+        return !win1.empty() && win1.back() == "windowstatus (win 1): 1" && !win2.empty() &&
+               win2.back() == "windowstatus (win 2): 1";
+    })) << reporter_->stdoutSince(m);
+    EXPECT_TRUE(mainShowsAs(kPlaced)) << mainOnScreen().value_or(Rect{});
+    EXPECT_TRUE(linesStarting(linesSince(m), "position").empty()) << "hide and show move nothing";
+
+    // h with the child open hides the child alone.
+    m = mark();
+    desk.typeKey("h");
+    ASSERT_TRUE(waitUntil([&] { return !shows(isChild); })) << "the child still shows";
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0")) << reporter_->stdoutSince(m);
+    EXPECT_TRUE(mainShowsAs(kPlaced)) << mainOnScreen().value_or(Rect{});
+    ASSERT_TRUE(waitUntil([&] { return childAt({70, 70, 60, 60}); })) << "the child is not back";
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 1")) << reporter_->stdoutSince(m);
+    EXPECT_TRUE(linesStarting(linesSince(m), "windowstatus (win 1)").empty()) << reporter_->stdoutSince(m);
+    EXPECT_TRUE(linesStarting(linesSince(m), "position").empty());
+}
+
+TEST_P(GeomprobeOnAll, AChildClosedWhileHiddenIsNotShownAgain) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(openChild());
+    size_t m = mark();
+    desk.typeKey("h");  // the child comes back in two seconds...
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0"));
+    desk.typeKey("c");  // ...but is closed first
+    ASSERT_TRUE(waitLine(m, "close child window"));
+    desk.typeKey("H");  // and the main window hidden: its own timer comes last
+    ASSERT_TRUE(waitUntil([&] { return !shows(isMain); })) << "still shown";
+    ASSERT_TRUE(waitUntil([&] { return shows(isMain); })) << "not shown again";
+    ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 1"));
+    EXPECT_EQ(1, int(linesStarting(linesSince(m), "windowstatus (win 1): 1").size()))
+        << "shown once, by its own timer: " << reporter_->stdoutSince(m);
+    EXPECT_FALSE(shows(isChild));
+    EXPECT_EQ("", reporter_->stderrText());
+}
+
+TEST_P(GeomprobeOnAll, FullScreenOnAndOff) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    FrameExtents f = frame();
+    const Rect whole = screen();
+    size_t m = mark();
+    desk.typeKey("f");
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", whole.width, whole.height)))
+        << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return mainOnScreen() == whole; })) << "nothing of the screen's size shows";
+    if (const XWindow* xw = main_->x11()) {
+        auto states = xw->netWmState();
+        EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN"), states.end());
+    }
+    EXPECT_EQ("main window toggle fullscreen", linesSince(m).at(0));
+    ASSERT_TRUE(waitLine(mark(), mainReport(whole, FrameExtents{})))
+        << "no frame around a full-screen window: " << reporter_->stdoutSince(m);
+
+    m = mark();
+    desk.typeKey("f");
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return mainShowsAs(kPlaced); })) << "not back in place";
+    ASSERT_TRUE(waitLine(mark(), mainReport(reported(kPlaced), f))) << reporter_->stdoutSince(m);
+}
+
+TEST_P(GeomprobeOnAll, AResizeLeavesFullScreenAtTheSizeAskedFor) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const Rect whole = screen();
+    size_t m = mark();
+    desk.typeKey("f");
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", whole.width, whole.height)))
+        << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return mainOnScreen() == whole; })) << mainOnScreen().value_or(Rect{});
+    m = mark();
+    desk.typeKey("r");  // 300x300 from a wide window
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 300x300")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return mainShowsAs({150, 250, 300, 300}); })) << mainOnScreen().value_or(Rect{});
+    // Still so once everything the leave brought is in.
+    size_t after = mark();
+    ASSERT_TRUE(waitLine(after, mainReport(reported({150, 250, 300, 300}), frame()))) << reporter_->stdoutSince(m);
+    EXPECT_EQ((std::vector<std::string>{"reshape main, client area: 300x300"}),
+              linesStarting(linesSince(m), "reshape"));
+}
+
+// The compositor's own full screen, as a user's key binding in sway would.
+class GeomprobeOnWayland : public GeomprobeOnAll {};
+
+TEST_P(GeomprobeOnWayland, TheToggleFollowsAFullScreenLeftThroughTheCompositor) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const Rect whole = screen();
+    const std::string window = "[con_id=" + std::to_string(main_->wayland()->id()) + "] ";
+    size_t m = mark();
+    desk.typeKey("f");
+    ASSERT_TRUE(waitUntil([&] { return mainOnScreen() == whole; })) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(desk.sway().command(window + "fullscreen disable"));
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return mainShowsAs(kPlaced); })) << mainOnScreen().value_or(Rect{});
+    // Left by the user, so the next toggle goes full screen again.
+    m = mark();
+    ASSERT_NO_FATAL_FAILURE(findMain());
+    desk.typeKey("f");
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", whole.width, whole.height)))
+        << reporter_->stdoutSince(m);
+    EXPECT_TRUE(waitUntil([&] { return mainOnScreen() == whole; })) << mainOnScreen().value_or(Rect{});
+
+    // And one the compositor gives is left by the next toggle.
+    ASSERT_TRUE(desk.sway().command(window + "fullscreen disable"));
+    ASSERT_TRUE(waitUntil([&] { return mainShowsAs(kPlaced); })) << mainOnScreen().value_or(Rect{});
+    m = mark();
+    ASSERT_TRUE(desk.sway().command(window + "fullscreen enable"));
+    ASSERT_TRUE(waitLine(m, format("reshape main, client area: %dx%d", whole.width, whole.height)))
+        << reporter_->stdoutSince(m);
+    m = mark();
+    desk.typeKey("f");
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 200x200")) << reporter_->stdoutSince(m);
+    EXPECT_TRUE(waitUntil([&] { return mainShowsAs(kPlaced); })) << mainOnScreen().value_or(Rect{});
+}
+
+// Resized from outside: by another client under X11, by the compositor
+// under Wayland.
+class GeomprobeResized : public GeomprobeOnAll {};
+
+TEST_P(GeomprobeResized, TheChildOfATinyWindowIsOnePixel) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    size_t m = mark();
+    ASSERT_TRUE(main_->resizeFromOutside(3, 3));
+    ASSERT_TRUE(waitLine(m, "reshape main, client area: 3x3")) << reporter_->stdoutSince(m);
+    main_->movePointer(1, 1);
+    desk.typeKey("c");  // a child of 0.3 x 3 = 0 pixels asked for
+    ASSERT_TRUE(waitLine(m, "reshape child, client area: 1x1")) << reporter_->stdoutSince(m);
+    ASSERT_TRUE(waitUntil([&] { return childAt({1, 1, 1, 1}, {3, 3}); })) << child().value_or(Rect{});
+}
+
 // How the loop ends, on the three backends.
-class GeomprobeEnd : public GeomprobeOnBoth {};
+class GeomprobeEnd : public GeomprobeOnAll {};
 
 TEST_P(GeomprobeEnd, EscapeOrAWindowManagerCloseEndsTheLoop) {
     for (bool escape : {true, false}) {
@@ -524,7 +641,9 @@ TEST_P(GeomprobeEnd, EscapeOrAWindowManagerCloseEndsTheLoop) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, GeomprobeOnBoth, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, GeomprobeOnAll, allBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, GeomprobeOnWayland, testing::Values(Backend::Wayland), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, GeomprobeResized, testing::Values(Backend::X11, Backend::Wayland), backendCaseName);
 INSTANTIATE_TEST_SUITE_P(, GeomprobeEnd, allBackends(), backendCaseName);
 
 }  // namespace

@@ -7,9 +7,6 @@
 
 #include "harness.h"
 
-// After the test headers: Xlib defines macros (None, Bool) they would trip on.
-#include <X11/Xlib.h>
-
 namespace qw::test {
 namespace {
 
@@ -18,7 +15,9 @@ constexpr Rgb kLight{179, 179, 179};  // 0.7 grey
 constexpr Rgb kDark{102, 102, 102};   // 0.4 grey
 constexpr Rgb kText{26, 26, 102};     // dark blue
 
-bool isText(Rgb c) { return near(c, kText, 40); }
+// Bitmap text is drawn in its colour exactly; the tolerance stays clear of
+// a compositor's dark grey desktop (sway's #404040).
+bool isText(Rgb c) { return near(c, kText, 24); }
 
 // The windows as panestack lays them out, each in its parent's coordinates.
 const Rect kMain{40, 40, 640, 480}, kLeft{4, 240, 314, 236}, kRight{322, 240, 314, 236}, kNested{10, 128, 294, 98};
@@ -88,7 +87,11 @@ using Panestack = PanestackOf<Backend>;
 TEST_P(Panestack, WindowsNestAsLaidOut) {
     // (Where each window stands was found in SetUp.)
     if (!headless()) {
-        EXPECT_EQ(kMain, main_->geometry());
+        // Where the compositor places top-levels, the size alone is the program's.
+        const Rect g = main_->geometry();
+        EXPECT_EQ(kMain, (desk.differences().placesTopLevels ? g : Rect{kMain.x, kMain.y, g.width, g.height}));
+    }
+    if (main_->x11()) {
         EXPECT_EQ(2u, main_->x11()->children().size());
         EXPECT_EQ(1u, right_->x11()->children().size());
         EXPECT_TRUE(left_->x11()->children().empty());
@@ -170,18 +173,23 @@ TEST_P(Panestack, EntryAndExitAreLoggedInOrder) {
               program_->stdoutSince(mark));
 }
 
-INSTANTIATE_TEST_SUITE_P(, Panestack, bothBackends(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, Panestack, allBackends(), backendCaseName);
 
-// Resized by another client: X's own.
-class PanestackOnX11 : public Panestack {};
+// Resized from outside: by another client under X11, by the compositor
+// under Wayland (headless has no one else to do it).
+class PanestackResized : public Panestack {};
 
-TEST_P(PanestackOnX11, AnEnlargedWindowIsDrawnWholeAndKeepsItsLayout) {
-    XServer& x = desk.x11();
+TEST_P(PanestackResized, AnEnlargedWindowIsDrawnWholeAndKeepsItsLayout) {
     std::vector<Image> before = pictures();
-    XResizeWindow(x.display(), main_->x11()->id(), 800, 600);
-    x.sync();
+    ASSERT_TRUE(main_->resizeFromOutside(800, 600));
     ASSERT_TRUE(waitUntil([&] { return main_->geometry().width == 800 && main_->geometry().height == 600; }))
-        << "the window manager did not resize";
+        << "not resized: " << main_->geometry();
+    // Found again where laid out, should the window have moved as it grew.
+    left_ = main_->subwindow(kLeft);
+    right_ = main_->subwindow(kRight);
+    ASSERT_TRUE(left_ && right_) << "the subwindows moved";
+    nested_ = right_->subwindow(kNested);
+    ASSERT_TRUE(nested_) << "the nested subwindow moved";
     // The new area is the clear colour, with nothing cut off or black.
     auto newArea = [&] {
         Image img = main_->grab();
@@ -198,7 +206,7 @@ TEST_P(PanestackOnX11, AnEnlargedWindowIsDrawnWholeAndKeepsItsLayout) {
         EXPECT_EQ(0, differingPixels(before[i], pictures()[i])) << "subwindow " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(, PanestackOnX11, x11Only(), backendCaseName);
+INSTANTIATE_TEST_SUITE_P(, PanestackResized, testing::Values(Backend::X11, Backend::Wayland), backendCaseName);
 
 class PanestackEnd : public PanestackOf<std::tuple<Backend, const char*>> {};
 

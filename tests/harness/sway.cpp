@@ -178,6 +178,8 @@ void Sway::start() {
          << "for_window [title=\".+\"] floating enable\n"
          << "default_border none\n"
          << "default_floating_border none\n"
+         // Windows as small as programs make them (sway's own floor is 75x50).
+         << "floating_minimum_size 1 x 1\n"
          << "focus_follows_mouse no\n"
          << "seat seat0 xcursor_theme " << kBlankCursorTheme << " 24\n"
          << "xwayland " << (options_.xwayland ? "enable" : "disable") << "\n";

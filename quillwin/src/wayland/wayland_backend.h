@@ -72,6 +72,7 @@ struct WaylandWindow {
     bool fullScreen = false;    // as the compositor last said, or as asked until it answers
     bool fullScreenConfigured = false;          // as the compositor last said
     int windowedWidth = 0, windowedHeight = 0;  // the size before full screen
+    bool leavingFullScreen = false;  // asked to, and the compositor has not said so yet
     bool activated = false;
     bool gameMode = false;      // drawn at the video mode's size, shown at the output's
     int shownWidth = 0, shownHeight = 0;  // game mode: the size the compositor gave
@@ -163,7 +164,8 @@ public:
     void removeGlobal(uint32_t name);
     WaylandOutput* findOutput(wl_output* output);
     void seatCapabilities(uint32_t caps);
-    void toplevelConfigure(WaylandWindow& w, int width, int height, bool fullScreen, bool activated);
+    void toplevelConfigure(WaylandWindow& w, int width, int height, bool fullScreen, bool activated,
+                           bool sizeBinds);
     // The end of a configure sequence, acknowledged.
     void configureDone(WaylandWindow& w);
     void closeRequested(WaylandWindow& w);

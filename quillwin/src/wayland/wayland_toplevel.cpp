@@ -22,15 +22,23 @@ void surfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
 const xdg_surface_listener kSurfaceListener = {surfaceConfigure};
 
 void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array* states) {
-    bool fullScreen = false, activated = false;
+    bool fullScreen = false, activated = false, sizeBinds = false;
     // The array holds 32-bit state values; a ragged tail is not read.
     const size_t count = states ? states->size / sizeof(uint32_t) : 0;
     const auto* state = static_cast<const uint32_t*>(states ? states->data : nullptr);
     for (size_t i = 0; i < count; ++i) {
-        if (state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) fullScreen = true;
-        if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) activated = true;
+        switch (state[i]) {
+        case XDG_TOPLEVEL_STATE_FULLSCREEN: fullScreen = true; break;
+        case XDG_TOPLEVEL_STATE_ACTIVATED: activated = true; break;
+        case XDG_TOPLEVEL_STATE_MAXIMIZED:
+        case XDG_TOPLEVEL_STATE_TILED_LEFT:
+        case XDG_TOPLEVEL_STATE_TILED_RIGHT:
+        case XDG_TOPLEVEL_STATE_TILED_TOP:
+        case XDG_TOPLEVEL_STATE_TILED_BOTTOM: sizeBinds = true; break;
+        default: break;
+        }
     }
-    waylandBackend().toplevelConfigure(*windowOf(data), width, height, fullScreen, activated);
+    waylandBackend().toplevelConfigure(*windowOf(data), width, height, fullScreen, activated, sizeBinds);
 }
 void toplevelClose(void* data, xdg_toplevel*) { waylandBackend().closeRequested(*windowOf(data)); }
 // Bound at version 2: the later events never come.
@@ -43,8 +51,11 @@ void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
     if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) width = height = 0;
     libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
     libdecor_configuration_get_window_state(configuration, &state);
+    const int binding = LIBDECOR_WINDOW_STATE_MAXIMIZED | LIBDECOR_WINDOW_STATE_TILED_LEFT |
+                        LIBDECOR_WINDOW_STATE_TILED_RIGHT | LIBDECOR_WINDOW_STATE_TILED_TOP |
+                        LIBDECOR_WINDOW_STATE_TILED_BOTTOM;
     waylandBackend().toplevelConfigure(w, width, height, state & LIBDECOR_WINDOW_STATE_FULLSCREEN,
-                                   state & LIBDECOR_WINDOW_STATE_ACTIVE);
+                                       state & LIBDECOR_WINDOW_STATE_ACTIVE, (state & binding) != 0);
     libdecor_state* content = libdecor_state_new(w.gameMode ? w.view.shownWidth : w.width,
                                                  w.gameMode ? w.view.shownHeight : w.height);
     libdecor_frame_commit(frame, content, configuration);

@@ -139,14 +139,20 @@ void WaylandBackend::takeRole(WaylandWindow& w) {
     }
 }
 
-void WaylandBackend::toplevelConfigure(WaylandWindow& w, int width, int height, bool fullScreen, bool activated) {
+void WaylandBackend::toplevelConfigure(WaylandWindow& w, int width, int height, bool fullScreen, bool activated,
+                                       bool sizeBinds) {
     // Sizes are the compositor's wish; 0 leaves the choice to us, and full
     // screen then means the output's size.
     if (fullScreen && !w.fullScreenConfigured) w.windowedWidth = w.width, w.windowedHeight = w.height;
     if (fullScreen && (width <= 0 || height <= 0)) width = screenWidth(), height = screenHeight();
-    // Out of full screen without a size: the size it had before.
-    if (!fullScreen && w.fullScreenConfigured && (width <= 0 || height <= 0) && w.windowedWidth > 0)
+    // Out of full screen without a size, or with a size that is only a hint
+    // after the program asked to leave: the size it had before. (sway
+    // offers the full-screen size again when the leave comes before the
+    // full-screen frame.)
+    const bool ownSize = width <= 0 || height <= 0 || (w.leavingFullScreen && !sizeBinds);
+    if (!fullScreen && w.fullScreenConfigured && ownSize && w.windowedWidth > 0)
         width = w.windowedWidth, height = w.windowedHeight;
+    if (!fullScreen) w.leavingFullScreen = false;
     w.fullScreenConfigured = fullScreen;
     if (w.gameMode) {
         if (width > 0 && height > 0) w.shownWidth = clampSide(width), w.shownHeight = clampSide(height);
@@ -205,7 +211,10 @@ void WaylandBackend::resizeWindow(NativeWindow* window, int width, int height) {
     if (w->fullScreen && !w->parent) {
         fullScreenToplevel(*w, false);
         w->fullScreen = false;
+        w->leavingFullScreen = w->fullScreenConfigured;
     }
+    // Out of full screen at this size, whatever the compositor offers then.
+    if (w->leavingFullScreen) w->windowedWidth = clampSide(width), w->windowedHeight = clampSide(height);
     setDrawnSize(*w, clampSide(width), clampSide(height));
     if (w->parent) placeSubsurface(*w), commitParent(*w);
     queueConfigure(*w);
@@ -279,6 +288,7 @@ void WaylandBackend::setFullScreen(NativeWindow* window, bool on) {
     WaylandWindow* w = asWayland(window);
     if (!w || w->parent) return;
     w->fullScreen = on;  // until the compositor's configure says otherwise
+    w->leavingFullScreen = !on && w->fullScreenConfigured;
     fullScreenToplevel(*w, on);
 }
 
