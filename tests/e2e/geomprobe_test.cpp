@@ -2,6 +2,7 @@
 // the client and frame windows as the X server has them, around moves,
 // resizes, hiding, iconifying and full screen.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -286,6 +287,45 @@ protected:
     std::optional<Rect> mainOnScreen() { return desk.grabScreen().boundingBox(isMain); }
     std::optional<Rect> childOnScreen() { return desk.grabScreen().boundingBox(isChild); }
     bool shows(bool (*colour)(Rgb)) { return desk.grabScreen().boundingBox(colour).has_value(); }
+    // Whether the screen shows none of `colours` while the program says
+    // window 1 is hidden (its status 0 line after `mark` came, its status 1
+    // line not yet): true once a look shows it gone. A compositor may show
+    // the window a little longer, but a look begun half a second after the
+    // hide and over before the window came back must not show it. On a
+    // loaded machine one look may take longer than the program's two
+    // seconds; then the status lines alone are left.
+    bool hiddenWhileSaid(size_t mark, std::initializer_list<bool (*)(Rgb)> colours, std::string& why) {
+        const std::string hidden = "windowstatus (win 1): 0", back = "windowstatus (win 1): 1";
+        if (!waitLine(mark, hidden)) {
+            why = "no hide reported";
+            return false;
+        }
+        const auto hiddenAt = std::chrono::steady_clock::now();
+        auto cameBack = [&] {
+            std::vector<std::string> lines = linesSince(mark);
+            return std::find(lines.begin(), lines.end(), back) != lines.end();
+        };
+        bool seenGone = false, seenWhenItMustNot = false;
+        waitUntil([&] {
+            if (cameBack())
+                return true;
+            const bool late = std::chrono::steady_clock::now() - hiddenAt >= Millis{500};
+            Image screen = desk.grabScreen();
+            if (cameBack())
+                return true;  // back before the look was over: it proves nothing
+            bool shown = false;
+            for (auto colour : colours)
+                shown = shown || screen.boundingBox(colour).has_value();
+            seenGone = !shown;
+            seenWhenItMustNot = shown && late;
+            return seenGone || seenWhenItMustNot;
+        });
+        if (seenWhenItMustNot)
+            why = "shown half a second after the hide";
+        else if (!seenGone && !cameBack())
+            why = "neither gone nor reported back";
+        return !seenWhenItMustNot && (seenGone || cameBack());
+    }
     // Whether the main window shows as `client` (its size alone where the
     // compositor places it).
     bool mainShowsAs(const Rect& client) {
@@ -479,7 +519,8 @@ TEST_P(GeomprobeOnAll, HidingReachesTheChildAndBothComeBack) {
     // H hides the main window, and the child inside it, for two seconds.
     size_t m = mark();
     desk.typeKey("H");
-    ASSERT_TRUE(waitUntil([&] { return !shows(isMain) && !shows(isChild); })) << "still shown";
+    std::string why;
+    ASSERT_TRUE(hiddenWhileSaid(m, {isMain, isChild}, why)) << why;
     ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 0")) << reporter_->stdoutSince(m);
     ASSERT_TRUE(waitLine(m, "windowstatus (win 2): 0")) << reporter_->stdoutSince(m);
     ASSERT_TRUE(waitUntil([&] { return shows(isMain) && shows(isChild); })) << "not back";
@@ -516,7 +557,8 @@ TEST_P(GeomprobeOnAll, AChildClosedWhileHiddenIsNotShownAgain) {
     desk.typeKey("c");  // ...but is closed first
     ASSERT_TRUE(waitLine(m, "close child window"));
     desk.typeKey("H");  // and the main window hidden: its own timer comes last
-    ASSERT_TRUE(waitUntil([&] { return !shows(isMain); })) << "still shown";
+    std::string why;
+    ASSERT_TRUE(hiddenWhileSaid(m, {isMain}, why)) << why;
     ASSERT_TRUE(waitUntil([&] { return shows(isMain); })) << "not shown again";
     ASSERT_TRUE(waitLine(m, "windowstatus (win 1): 1"));
     EXPECT_EQ(1, int(linesStarting(linesSince(m), "windowstatus (win 1): 1").size()))
