@@ -26,6 +26,8 @@ bool isInk(Rgb c)
 
 // Enough points for every edge row and column of the box to have been hit.
 const int FULL_ENOUGH = 4000;
+// The pixels of the unzoomed box (START_BOX below).
+const int START_BOX_AREA = 250 * 125;
 
 class IfsDustTest : public BackendTest {
 protected:
@@ -60,16 +62,18 @@ protected:
         });
     }
 
-    // After something that must not clear: the cloud grows by `more` points
-    // and no grab in between shows fewer points than before.
+    // After something that must not clear: the cloud grows by `more` points,
+    // or by half of what the unzoomed box still has room for once it is
+    // nearly full, and no grab in between shows fewer points than before.
     void expectKeepsAccumulating(const char *what, int more = 3000)
     {
-        int before = win_->grab().countIf(isInk);
+        const int before = win_->grab().countIf(isInk);
+        const int want = std::max(1, std::min(more, (START_BOX_AREA - before) / 2));
         int lowest = before;
         bool grew = waitUntil([&] {
             int n = win_->grab().countIf(isInk);
             lowest = std::min(lowest, n);
-            return n >= before + more;
+            return n >= before + want;
         });
         EXPECT_TRUE(grew) << what << ": the cloud stopped growing";
         EXPECT_GE(lowest, before) << what << ": the window was cleared";
