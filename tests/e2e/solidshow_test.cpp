@@ -334,11 +334,15 @@ TEST_P(Solidshow, CulledShapesShowTheirLitOutsides) {
         ++slices;
         pictureAfter("Shape " + std::to_string(c.index) + " slides " + std::to_string(slices) + " stacks 16");
         // The shape turns with the clock, and how much of a right side faces
-        // the light depends on the angle: watch it turn for a while. A wrong
-        // winding shows the inside at every angle.
+        // the light depends on the angle: watch it turn for a while, and for
+        // 20 looks at least (a loaded machine looks slowly). A wrong winding
+        // shows the inside at every angle.
         int shown = 0, lit = 0, bestShown = 0, bestLit = -1;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < until) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::seconds(3), latest = start + std::chrono::seconds(30);
+        for (int looks = 0; (std::chrono::steady_clock::now() < until || looks < 20) &&
+                            std::chrono::steady_clock::now() < latest;
+             ++looks) {
             Image solid = grab().crop(Rect{0, 0, kWidth, kHeight / 2});
             shown = solid.countIf(isShape);
             lit = solid.countIf([](Rgb p) { return isShape(p) && p.r > 110; });
