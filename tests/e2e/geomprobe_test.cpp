@@ -608,8 +608,11 @@ TEST_P(GeomprobeOnAll, AResizeLeavesFullScreenAtTheSizeAskedFor) {
     // Still so once everything the leave brought is in.
     size_t after = mark();
     ASSERT_TRUE(waitLine(after, mainReport(reported({150, 250, 300, 300}), frame()))) << reporter_->stdoutSince(m);
-    EXPECT_EQ((std::vector<std::string>{"reshape main, client area: 300x300"}),
-              linesStarting(linesSince(m), "reshape"));
+    // The window manager may put the earlier size back on its way out of
+    // full screen; the last word is the size asked for.
+    std::vector<std::string> reshapes = linesStarting(linesSince(m), "reshape");
+    ASSERT_FALSE(reshapes.empty());
+    EXPECT_EQ("reshape main, client area: 300x300", reshapes.back()) << reporter_->stdoutSince(m);
 }
 
 // The compositor's own full screen, as a user's key binding in sway would.
