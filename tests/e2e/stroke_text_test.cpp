@@ -110,6 +110,8 @@ TEST_P(StrokeText, StrokesLandWhereTheMetricsSayInEveryFeeding) {
         }
         w->close();
         p.stop();
+        // The next case finds its window by the same title.
+        EXPECT_TRUE(w->waitGone());
     }
 }
 
