@@ -17,6 +17,14 @@ struct StreamKey {
     int special = 0;
     int repeat = 0;      // a press of a key already down
     int modifiers = 0;   // as the event reports them: the state before the key
+
+    // Sets e's key fields; its type, window and place are the caller's.
+    void fill(Event& e) const {
+        e.key = key;
+        e.special = special;
+        e.repeat = repeat;
+        e.modifiers = modifiers;
+    }
 };
 
 class StreamKeys {

@@ -127,10 +127,7 @@ void HeadlessBackend::deliverKey(const SyntheticInput& in) {
     screenOrigin(*to, ox, oy);
     queue(press ? EventType::KeyDown : EventType::KeyUp, *to);
     Event& e = queue_.back();
-    e.key = k.key;
-    e.special = k.special;
-    e.repeat = k.repeat;
-    e.modifiers = k.modifiers;
+    k.fill(e);
     e.x = pointerX_ - ox;
     e.y = pointerY_ - oy;
 }

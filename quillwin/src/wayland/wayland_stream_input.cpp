@@ -112,10 +112,7 @@ void WaylandBackend::streamKey(const SyntheticInput& in) {
     Event e;
     e.type = press ? EventType::KeyDown : EventType::KeyUp;
     keyTarget(top->id, e.window, e.x, e.y);
-    e.key = k.key;
-    e.special = k.special;
-    e.repeat = k.repeat;
-    e.modifiers = k.modifiers;
+    k.fill(e);
     deliver(e);
 }
 
